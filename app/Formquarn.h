@@ -1,0 +1,51 @@
+#ifndef FORMQUARN_H
+#define FORMQUARN_H
+
+#include "Uart.h"
+
+#include <QMainWindow>
+#include <QPointer>
+#include <cstdint>
+#include <memory>
+
+class FormquarnUi;
+class TInThread;
+class TOutThread;
+class RenderGate;
+
+// The main window. Its controls live in FormquarnUi (the window's definition); the handlers and
+// the operations behind them are spread over the Formquarn_*.cpp files by subject.
+class TForm1 : public QMainWindow {
+    Q_OBJECT
+public:
+    explicit TForm1(QWidget* parent = nullptr);
+    ~TForm1() override;
+
+    const std::unique_ptr<FormquarnUi> ui;
+
+    // State record.
+    int terminalOnly = 0;
+    QPointer<TInThread> inThread;
+    QPointer<TOutThread> outThread;
+    CUart uartTerminal;
+    CUart uartBoard;
+    CUart uartList;
+    int useCrLf = 0;
+    int localEcho = 0;
+
+    // Terminal rendering (Formquarn_render.cpp).
+    void DisplayReceived(const std::uint8_t* bytes, std::int32_t count);
+    void DisplayEcho(std::uint8_t byte);
+    void AppendByte(std::uint8_t byte);
+
+    // Transfer threads (Formquarn_threads.cpp).
+    void StartThreads();
+    void StopThreads();
+
+private:
+    // Carries the receive worker's blocks onto the UI thread; outlives the window for the
+    // workers' sake.
+    std::shared_ptr<RenderGate> renderGate;
+};
+
+#endif

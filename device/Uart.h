@@ -1,0 +1,88 @@
+#ifndef UART_H
+#define UART_H
+
+#include "LibraryModule.h"
+#include "ZUkqio.h"
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+
+// A text copy handed out by the channel; the caller owns it and it frees itself.
+using OwnedText = std::unique_ptr<char[]>;
+
+// One channel of the driver library: loads the library for itself, keeps its own copy of the
+// device list and holds at most one open device.
+class CUart {
+public:
+    CUart();
+    ~CUart();
+    CUart(const CUart&) = delete;
+    CUart& operator=(const CUart&) = delete;
+
+    std::uint32_t EnumerateDevices();
+    ZU_STATUS OpenDevice(std::uint32_t index);
+    ZU_STATUS CloseDevice();
+    int IsOpen() const;
+    int GetOpenIndex(std::uint32_t& index) const;
+
+    std::uint32_t GetLocationId(std::uint32_t index) const;
+    OwnedText GetSerialNumber(std::uint32_t index) const;
+    OwnedText GetDescription(std::uint32_t index) const;
+    std::uint32_t GetChannelCount(std::uint32_t index) const;
+    OwnedText GetTypeName(std::uint32_t index) const;
+
+    ZU_STATUS SetBaudRate(std::uint32_t baudRate);
+    ZU_STATUS SetDataBits(std::uint8_t code);
+    ZU_STATUS SetStopBits(std::uint8_t code);
+    ZU_STATUS SetParity(std::uint8_t code);
+    ZU_STATUS SetFlowControl(std::uint16_t code);
+    ZU_STATUS SetRts(std::uint32_t on);
+    ZU_STATUS SetDtr(std::uint32_t on);
+    ZU_STATUS SetBitMode(std::uint8_t mask, std::uint8_t mode);
+
+    ZU_STATUS Read(void* buffer, std::uint32_t capacity, std::uint32_t& bytesRead);
+    ZU_STATUS Write(const void* bytes, std::uint32_t length, std::uint32_t& bytesWritten);
+
+private:
+    // Entry points, in declaration order of the record they stand for; null when unresolved.
+    decltype(&ZU_Write) fnWrite = nullptr;
+    decltype(&ZU_Read) fnRead = nullptr;
+    decltype(&ZU_CreateDeviceInfoList) fnCreateDeviceInfoList = nullptr;
+    decltype(&ZU_GetDeviceInfoList) fnGetDeviceInfoList = nullptr;
+    decltype(&ZU_ListDevices) fnListDevices = nullptr;
+    decltype(&ZU_GetQueueStatus) fnGetQueueStatus = nullptr;
+    decltype(&ZU_OpenEx) fnOpenEx = nullptr;
+    decltype(&ZU_ClrRts) fnClrRts = nullptr;
+    decltype(&ZU_SetRts) fnSetRts = nullptr;
+    decltype(&ZU_ClrDtr) fnClrDtr = nullptr;
+    decltype(&ZU_SetDtr) fnSetDtr = nullptr;
+    decltype(&ZU_SetBaudRate) fnSetBaudRate = nullptr;
+    decltype(&ZU_SetDataCharacteristics) fnSetDataCharacteristics = nullptr;
+    decltype(&ZU_SetFlowControl) fnSetFlowControl = nullptr;
+    decltype(&ZU_SetBitMode) fnSetBitMode = nullptr;
+    decltype(&ZU_GetBitMode) fnGetBitMode = nullptr;
+    decltype(&ZU_ResetDevice) fnResetDevice = nullptr;
+    decltype(&ZU_GetLatencyTimer) fnGetLatencyTimer = nullptr;
+    decltype(&ZU_SetLatencyTimer) fnSetLatencyTimer = nullptr;
+    decltype(&ZU_Close) fnClose = nullptr;
+
+    // The open device, 0 when none. Three threads test it; CloseDevice exchanges it with 0 so a
+    // handle is closed exactly once.
+    std::atomic<ZU_HANDLE> handle{nullptr};
+    LibraryModule libraryModule;
+    std::uint32_t openIndex = 0;
+    std::unique_ptr<ZU_DEVICE_INFO[]> deviceList;
+    std::uint32_t deviceCount = 0;
+    std::uint8_t wordLength = 0;
+    std::uint8_t stopBits = 0;
+    std::uint8_t parity = 0;
+    std::uint16_t flowControl = 0;
+    std::uint32_t baudRate = 0;
+    std::uint32_t rts = 0;
+    std::uint32_t dtr = 0;
+    std::uint8_t bitMask = 0;
+    std::uint8_t bitMode = 0;
+};
+
+#endif

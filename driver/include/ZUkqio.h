@@ -1,0 +1,75 @@
+// Public interface of the Quarn bridge driver library, libZUkqio.so.
+// Every entry point returns a status: 0 for success, a ZU_ code from the list below otherwise.
+#ifndef ZUKQIO_H
+#define ZUKQIO_H
+
+#include <stdint.h>
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+typedef uint32_t ZU_STATUS;
+typedef void* ZU_HANDLE;
+
+enum {
+    ZU_OK = 0,
+    ZU_INVALID_HANDLE = 1,
+    ZU_DEVICE_NOT_FOUND = 2,
+    ZU_DEVICE_NOT_OPENED = 3,
+    ZU_IO_ERROR = 4,
+    ZU_INVALID_PARAMETER = 6,
+    ZU_INVALID_BAUD_RATE = 7,
+    ZU_NOT_SUPPORTED = 17,
+    ZU_DEVICE_BUSY = 19,
+    ZU_ACCESS_DENIED = 20,
+    ZU_DEVICE_LOST = 21,
+};
+
+// Open-by flags of ZU_OpenEx.
+enum { ZU_OPEN_BY_SERIAL_NUMBER = 1, ZU_OPEN_BY_DESCRIPTION = 2, ZU_OPEN_BY_LOCATION = 4 };
+
+// Flow-control codes of ZU_SetFlowControl.
+enum { ZU_FLOW_NONE = 0, ZU_FLOW_RTS_CTS = 1, ZU_FLOW_DTR_DSR = 2, ZU_FLOW_XON_XOFF = 3 };
+
+// Bit modes of ZU_SetBitMode.
+enum { ZU_BITMODE_RESET = 0, ZU_BITMODE_ASYNC_BITBANG = 1 };
+
+// One entry of the device list, 100 bytes.
+typedef struct {
+    uint32_t flags;
+    uint32_t type;       // chip type code: 7 four channels, 4 and 6 two, others one
+    uint32_t id;         // USB vendor and product id
+    uint32_t locationId; // low four bits: channel number, 1 for the first channel
+    char serialNumber[16];
+    char description[64];
+    uint32_t reserved;
+} ZU_DEVICE_INFO;
+
+ZU_STATUS ZU_CreateDeviceInfoList(uint32_t* count);
+ZU_STATUS ZU_GetDeviceInfoList(ZU_DEVICE_INFO* list, uint32_t* count);
+ZU_STATUS ZU_ListDevices(void* arg1, void* arg2, uint32_t flags);
+ZU_STATUS ZU_OpenEx(const void* arg, uint32_t flags, ZU_HANDLE* handle);
+ZU_STATUS ZU_Close(ZU_HANDLE handle);
+ZU_STATUS ZU_GetQueueStatus(ZU_HANDLE handle, uint32_t* rxBytes);
+ZU_STATUS ZU_Read(ZU_HANDLE handle, void* buffer, uint32_t bytesToRead, uint32_t* bytesRead);
+ZU_STATUS ZU_Write(ZU_HANDLE handle, const void* buffer, uint32_t bytesToWrite, uint32_t* bytesWritten);
+ZU_STATUS ZU_SetBaudRate(ZU_HANDLE handle, uint32_t baudRate);
+ZU_STATUS ZU_SetDataCharacteristics(ZU_HANDLE handle, uint8_t wordLength, uint8_t stopBits, uint8_t parity);
+// The stop character comes first: callers pass 0x13 (DC3) then 0x11 (DC1).
+ZU_STATUS ZU_SetFlowControl(ZU_HANDLE handle, uint16_t flowControl, uint8_t xoffChar, uint8_t xonChar);
+ZU_STATUS ZU_SetRts(ZU_HANDLE handle);
+ZU_STATUS ZU_ClrRts(ZU_HANDLE handle);
+ZU_STATUS ZU_SetDtr(ZU_HANDLE handle);
+ZU_STATUS ZU_ClrDtr(ZU_HANDLE handle);
+ZU_STATUS ZU_SetBitMode(ZU_HANDLE handle, uint8_t mask, uint8_t mode);
+ZU_STATUS ZU_GetBitMode(ZU_HANDLE handle, uint8_t* mode);
+ZU_STATUS ZU_ResetDevice(ZU_HANDLE handle);
+ZU_STATUS ZU_SetLatencyTimer(ZU_HANDLE handle, uint8_t milliseconds);
+ZU_STATUS ZU_GetLatencyTimer(ZU_HANDLE handle, uint8_t* milliseconds);
+
+#ifdef __cplusplus
+}
+#endif
+
+#endif

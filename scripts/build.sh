@@ -1,0 +1,8 @@
+#!/usr/bin/env bash
+# build.sh [build-dir] [cmake options...]: configures and builds the whole project.
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+build=${1:-$root/build}
+shift || true
+cmake -S "$root" -B "$build" -G Ninja "$@" >/dev/null
+cmake --build "$build" -j "$(nproc)"
