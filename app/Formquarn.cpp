@@ -5,7 +5,7 @@
 #include "TerminalView.h"
 
 TForm1::TForm1(QWidget* parent)
-    : QMainWindow(parent), ui(std::make_unique<FormquarnUi>()), renderGate(std::make_shared<RenderGate>())
+    : QMainWindow(parent), ui(std::make_unique<FormquarnUi>()), renderGate(std::make_shared<RenderGate>(this))
 {
     ui->setupUi(this);
     ui->memoText->clear();
@@ -14,6 +14,8 @@ TForm1::TForm1(QWidget* parent)
 
 TForm1::~TForm1()
 {
+    StopThreads();
     // A block still waiting for the UI thread is dropped rather than rendered into a dead window.
     renderGate->close();
+    FinishStoppedWorkers();
 }

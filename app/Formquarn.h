@@ -4,9 +4,11 @@
 #include "Uart.h"
 
 #include <QMainWindow>
+#include <QList>
 #include <QPointer>
 #include <cstdint>
 #include <memory>
+#include <mutex>
 
 class FormquarnUi;
 class TInThread;
@@ -43,9 +45,16 @@ public:
     void StopThreads();
 
 private:
+    void RenderBytes(const std::uint8_t* bytes, std::int32_t count);
+    void FinishStoppedWorkers();
+
     // Carries the receive worker's blocks onto the UI thread; outlives the window for the
     // workers' sake.
     std::shared_ptr<RenderGate> renderGate;
+    // The running pair's channel lock (see ChannelLock), and every worker not yet gone, so the
+    // window can let stopped workers finish before it goes away.
+    std::shared_ptr<std::mutex> channelLock;
+    QList<QPointer<QThread>> workers;
 };
 
 #endif

@@ -1,0 +1,32 @@
+#ifndef RENDERGATE_H
+#define RENDERGATE_H
+
+#include <condition_variable>
+#include <functional>
+#include <mutex>
+
+class QObject;
+
+// Carries a worker's call onto the thread of a context object (the window) and waits until it has
+// run. Closing the gate, from the context's thread before the context goes away, drops calls that
+// have not run yet and releases their waiters, so no worker waits on a window that is gone.
+class RenderGate {
+public:
+    explicit RenderGate(QObject* context);
+
+    // From a worker thread. Returns false when the call was dropped.
+    bool run(std::function<void()> call);
+
+    // From the context's thread.
+    void close();
+
+private:
+    struct Call;
+
+    QObject* const context;
+    std::mutex mutex;
+    std::condition_variable finished;
+    bool closed = false;
+};
+
+#endif
