@@ -1,0 +1,277 @@
+#include "Uart.h"
+
+#include <algorithm>
+#include <cstring>
+#include <new>
+#include <string_view>
+#include <type_traits>
+#include <utility>
+
+namespace {
+
+// Statuses the channel gives without calling the library.
+constexpr ZU_STATUS kNoDeviceOpen = 2;
+constexpr ZU_STATUS kIndexOutOfRange = 2;
+constexpr ZU_STATUS kAlreadyOpen = 18;
+// An operation whose entry point the library does not export.
+constexpr ZU_STATUS kMissingEntryPoint = ZU_NOT_SUPPORTED;
+
+constexpr std::uint8_t kXoffChar = 0x13;
+constexpr std::uint8_t kXonChar = 0x11;
+
+struct ChipType {
+    std::uint32_t code;
+    std::uint32_t channels;
+    const char* model;
+};
+
+constexpr ChipType kChipTypes[] = {
+    {0, 1, "ZUK-1A"}, {1, 1, "ZUK-1B"}, {4, 2, "ZUK-2A"}, {5, 1, "ZUK-1C"},
+    {6, 2, "ZUK-2B"}, {7, 4, "ZUK-4A"}, {8, 1, "ZUK-1D"},
+};
+constexpr std::uint32_t kUnknownChipChannels = 1;
+constexpr std::string_view kUnknownModel = "UNKNOWN";
+
+const ChipType* findChipType(std::uint32_t code)
+{
+    const auto found = std::find_if(std::begin(kChipTypes), std::end(kChipTypes),
+                                    [code](const ChipType& type) { return type.code == code; });
+    return found != std::end(kChipTypes) ? found : nullptr;
+}
+
+OwnedText copyText(std::string_view text)
+{
+    OwnedText copy(new char[text.size() + 1]);
+    std::memcpy(copy.get(), text.data(), text.size());
+    copy[text.size()] = '\0';
+    return copy;
+}
+
+// The library's texts are meant to end within their field; one that does not is cut at its end.
+template <std::size_t N> OwnedText copyField(const char (&field)[N])
+{
+    return copyText(std::string_view(field, strnlen(field, N)));
+}
+
+} // namespace
+
+template <auto Field> void CUart::storeEntryPoint(CUart& uart, void* symbol)
+{
+    using EntryPoint = std::remove_reference_t<decltype(uart.*Field)>;
+    uart.*Field = reinterpret_cast<EntryPoint>(symbol);
+}
+
+template <typename... Params, typename... Args>
+ZU_STATUS CUart::callOpenDevice(ZU_STATUS (*entryPoint)(ZU_HANDLE, Params...), Args... args) const
+{
+    const ZU_HANDLE device = handle.load();
+    if (device == nullptr)
+        return kNoDeviceOpen;
+    if (entryPoint == nullptr)
+        return kMissingEntryPoint;
+    return entryPoint(device, args...);
+}
+
+CUart::CUart()
+{
+    struct Resolution {
+        const char* name;
+        void (*store)(CUart&, void*);
+    };
+    static constexpr Resolution kResolutionTable[] = {
+        {"ZU_CreateDeviceInfoList", &storeEntryPoint<&CUart::fnCreateDeviceInfoList>},
+        {"ZU_GetDeviceInfoList", &storeEntryPoint<&CUart::fnGetDeviceInfoList>},
+        {"ZU_ListDevices", &storeEntryPoint<&CUart::fnListDevices>},
+        {"ZU_GetQueueStatus", &storeEntryPoint<&CUart::fnGetQueueStatus>},
+        {"ZU_OpenEx", &storeEntryPoint<&CUart::fnOpenEx>},
+        {"ZU_ClrRts", &storeEntryPoint<&CUart::fnClrRts>},
+        {"ZU_ClrDtr", &storeEntryPoint<&CUart::fnClrDtr>},
+        {"ZU_SetRts", &storeEntryPoint<&CUart::fnSetRts>},
+        {"ZU_SetDtr", &storeEntryPoint<&CUart::fnSetDtr>},
+        {"ZU_SetBaudRate", &storeEntryPoint<&CUart::fnSetBaudRate>},
+        {"ZU_SetDataCharacteristics", &storeEntryPoint<&CUart::fnSetDataCharacteristics>},
+        {"ZU_SetFlowControl", &storeEntryPoint<&CUart::fnSetFlowControl>},
+        {"ZU_Read", &storeEntryPoint<&CUart::fnRead>},
+        {"ZU_Write", &storeEntryPoint<&CUart::fnWrite>},
+        {"ZU_SetBitMode", &storeEntryPoint<&CUart::fnSetBitMode>},
+        {"ZU_GetBitMode", &storeEntryPoint<&CUart::fnGetBitMode>},
+        {"ZU_ResetDevice", &storeEntryPoint<&CUart::fnResetDevice>},
+        {"ZU_SetLatencyTimer", &storeEntryPoint<&CUart::fnSetLatencyTimer>},
+        {"ZU_GetLatencyTimer", &storeEntryPoint<&CUart::fnGetLatencyTimer>},
+        {"ZU_Close", &storeEntryPoint<&CUart::fnClose>},
+        {"", nullptr},
+    };
+    if (!libraryModule.isLoaded())
+        return;
+    for (const Resolution* entry = kResolutionTable; *entry->name != '\0'; ++entry)
+        entry->store(*this, libraryModule.resolve(entry->name));
+}
+
+// Owners close the device first; an open handle is left to them.
+CUart::~CUart() = default;
+
+std::uint32_t CUart::EnumerateDevices()
+{
+    deviceList.reset();
+    deviceCount = 0;
+    if (fnCreateDeviceInfoList == nullptr || fnGetDeviceInfoList == nullptr)
+        return 0;
+    std::uint32_t listed = 0;
+    fnCreateDeviceInfoList(&listed);
+    if (listed == 0)
+        return 0;
+    std::unique_ptr<ZU_DEVICE_INFO[]> list(new (std::nothrow) ZU_DEVICE_INFO[listed]());
+    if (!list)
+        return 0;
+    std::uint32_t filled = listed;
+    fnGetDeviceInfoList(list.get(), &filled);
+    // The library may report more than it was given room for; never index past what we hold.
+    deviceCount = std::min(filled, listed);
+    if (deviceCount != 0)
+        deviceList = std::move(list);
+    return deviceCount;
+}
+
+ZU_STATUS CUart::OpenDevice(std::uint32_t index)
+{
+    if (index >= deviceCount)
+        return kIndexOutOfRange;
+    if (IsOpen())
+        return kAlreadyOpen;
+    if (fnOpenEx == nullptr)
+        return kMissingEntryPoint;
+    // A failed open must leave the channel closed whatever the library wrote.
+    ZU_HANDLE opened = nullptr;
+    const ZU_STATUS status = fnOpenEx(deviceList[index].description, ZU_OPEN_BY_DESCRIPTION, &opened);
+    if (status == ZU_OK) {
+        openIndex = index;
+        handle.store(opened);
+    }
+    return status;
+}
+
+ZU_STATUS CUart::CloseDevice()
+{
+    // Only the thread that takes the handle closes it, so a handle is closed once.
+    const ZU_HANDLE device = handle.exchange(nullptr);
+    if (device == nullptr)
+        return kNoDeviceOpen;
+    if (fnClose == nullptr)
+        return kMissingEntryPoint;
+    return fnClose(device);
+}
+
+int CUart::IsOpen() const
+{
+    return handle.load() != nullptr ? 1 : 0;
+}
+
+int CUart::GetOpenIndex(std::uint32_t& index) const
+{
+    index = openIndex;
+    return IsOpen();
+}
+
+std::uint32_t CUart::GetLocationId(std::uint32_t index) const
+{
+    return index < deviceCount ? deviceList[index].locationId : 0;
+}
+
+OwnedText CUart::GetSerialNumber(std::uint32_t index) const
+{
+    return index < deviceCount ? copyField(deviceList[index].serialNumber) : nullptr;
+}
+
+OwnedText CUart::GetDescription(std::uint32_t index) const
+{
+    return index < deviceCount ? copyField(deviceList[index].description) : nullptr;
+}
+
+std::uint32_t CUart::GetChannelCount(std::uint32_t index) const
+{
+    if (index >= deviceCount)
+        return kUnknownChipChannels;
+    const ChipType* type = findChipType(deviceList[index].type);
+    return type != nullptr ? type->channels : kUnknownChipChannels;
+}
+
+OwnedText CUart::GetTypeName(std::uint32_t index) const
+{
+    if (index >= deviceCount)
+        return nullptr;
+    const ChipType* type = findChipType(deviceList[index].type);
+    return copyText(type != nullptr ? std::string_view(type->model) : kUnknownModel);
+}
+
+ZU_STATUS CUart::SetBaudRate(std::uint32_t rate)
+{
+    baudRate = rate;
+    return callOpenDevice(fnSetBaudRate, baudRate);
+}
+
+ZU_STATUS CUart::SetDataBits(std::uint8_t code)
+{
+    wordLength = code;
+    return callOpenDevice(fnSetDataCharacteristics, wordLength, stopBits, parity);
+}
+
+ZU_STATUS CUart::SetStopBits(std::uint8_t code)
+{
+    stopBits = code;
+    return callOpenDevice(fnSetDataCharacteristics, wordLength, stopBits, parity);
+}
+
+ZU_STATUS CUart::SetParity(std::uint8_t code)
+{
+    parity = code;
+    return callOpenDevice(fnSetDataCharacteristics, wordLength, stopBits, parity);
+}
+
+ZU_STATUS CUart::SetFlowControl(std::uint16_t code)
+{
+    flowControl = code;
+    return callOpenDevice(fnSetFlowControl, flowControl, kXoffChar, kXonChar);
+}
+
+ZU_STATUS CUart::SetRts(std::uint32_t on)
+{
+    rts = on;
+    return callOpenDevice(on != 0 ? fnSetRts : fnClrRts);
+}
+
+ZU_STATUS CUart::SetDtr(std::uint32_t on)
+{
+    dtr = on;
+    return callOpenDevice(on != 0 ? fnSetDtr : fnClrDtr);
+}
+
+ZU_STATUS CUart::SetBitMode(std::uint8_t mask, std::uint8_t mode)
+{
+    bitMask = mask;
+    bitMode = mode;
+    return callOpenDevice(fnSetBitMode, bitMask, bitMode);
+}
+
+ZU_STATUS CUart::Read(void* buffer, std::uint32_t capacity, std::uint32_t& bytesRead)
+{
+    bytesRead = 0;
+    if (fnGetQueueStatus == nullptr)
+        return kMissingEntryPoint;
+    const ZU_HANDLE device = handle.load();
+    std::uint32_t waiting = 0;
+    const ZU_STATUS status = fnGetQueueStatus(device, &waiting);
+    // A failed query is a failed channel even if the library wrote a count anyway.
+    if (status != ZU_OK || waiting == 0)
+        return status;
+    if (fnRead == nullptr)
+        return kMissingEntryPoint;
+    return fnRead(device, buffer, std::min(waiting, capacity), &bytesRead);
+}
+
+ZU_STATUS CUart::Write(const void* bytes, std::uint32_t length, std::uint32_t& bytesWritten)
+{
+    bytesWritten = 0;
+    if (fnWrite == nullptr)
+        return kMissingEntryPoint;
+    return fnWrite(handle.load(), bytes, length, &bytesWritten);
+}

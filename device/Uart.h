@@ -45,6 +45,12 @@ public:
     ZU_STATUS Write(const void* bytes, std::uint32_t length, std::uint32_t& bytesWritten);
 
 private:
+    // Calls an entry point that takes the open device's handle first: 2 without a call when no
+    // device is open.
+    template <typename... Params, typename... Args>
+    ZU_STATUS callOpenDevice(ZU_STATUS (*entryPoint)(ZU_HANDLE, Params...), Args... args) const;
+    template <auto Field> static void storeEntryPoint(CUart& uart, void* symbol);
+
     // Entry points, in declaration order of the record they stand for; null when unresolved.
     decltype(&ZU_Write) fnWrite = nullptr;
     decltype(&ZU_Read) fnRead = nullptr;
