@@ -1,0 +1,910 @@
+#include "TerminalView.h"
+
+#include "TerminalViewAccessible.h"
+
+#include <QAccessible>
+#include <QClipboard>
+#include <QFontDatabase>
+#include <QFontMetricsF>
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QPainter>
+#include <QScrollBar>
+#include <QStyleHints>
+#include <QtMath>
+#include <algorithm>
+#include <climits>
+
+namespace {
+
+constexpr int kFontPixelSize = 11;
+constexpr int kCaretWidth = 2;
+constexpr QChar kBlank{u' '};
+constexpr QChar kLineBreak{u'\n'};
+
+QFont terminalFont()
+{
+    const QString preferred = QStringLiteral("Courier New");
+    QFont font = QFontDatabase::hasFamily(preferred) ? QFont(preferred)
+                                                     : QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    font.setPixelSize(kFontPixelSize);
+    font.setStyleHint(QFont::TypeWriter);
+    font.setFixedPitch(true);
+    font.setKerning(false);
+    return font;
+}
+
+// Characters a fixed-pitch font draws in one cell, so a run of them can go out in one call.
+bool isPlain(QChar c)
+{
+    const char16_t u = c.unicode();
+    return (u >= 0x20 && u < 0x7F) || (u >= 0xA0 && u <= 0xFF);
+}
+
+bool isControl(QChar c)
+{
+    const char16_t u = c.unicode();
+    return u < 0x20 || (u >= 0x7F && u < 0xA0);
+}
+
+// Ctrl with a letter or one of @[\]^_ gives its control code whatever text the platform attached:
+// some platforms leave the text empty, others give the plain letter.
+char16_t controlCode(int key)
+{
+    if (key >= Qt::Key_A && key <= Qt::Key_Z)
+        return char16_t(key - Qt::Key_A + 1);
+    switch (key) {
+    case Qt::Key_BracketLeft:
+        return 0x1B;
+    case Qt::Key_Backslash:
+        return 0x1C;
+    case Qt::Key_BracketRight:
+        return 0x1D;
+    case Qt::Key_AsciiCircum:
+        return 0x1E;
+    case Qt::Key_Underscore:
+        return 0x1F;
+    default:
+        return 0;
+    }
+}
+
+bool isNavigationKey(int key)
+{
+    switch (key) {
+    case Qt::Key_Left:
+    case Qt::Key_Right:
+    case Qt::Key_Up:
+    case Qt::Key_Down:
+    case Qt::Key_PageUp:
+    case Qt::Key_PageDown:
+    case Qt::Key_Home:
+    case Qt::Key_End:
+    case Qt::Key_Delete:
+        return true;
+    default:
+        return false;
+    }
+}
+
+} // namespace
+
+TerminalView::TerminalView(QWidget* parent) : QAbstractScrollArea(parent)
+{
+    static const bool factoryInstalled = [] {
+        QAccessible::installFactory(&TerminalViewAccessible::create);
+        return true;
+    }();
+    Q_UNUSED(factoryInstalled);
+
+    setFont(terminalFont());
+    const QFontMetricsF metrics(font());
+    advance = std::max<qreal>(1, metrics.horizontalAdvance(QLatin1Char('0')));
+    lineHeight = std::max(1, qCeil(metrics.lineSpacing()));
+    ascent = qCeil(metrics.ascent());
+
+    // An always-present bar keeps the wrap width from changing as the text grows past one page.
+    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setFocusPolicy(Qt::StrongFocus);
+    setContextMenuPolicy(Qt::CustomContextMenu);
+    viewport()->setCursor(Qt::IBeamCursor);
+    verticalScrollBar()->setSingleStep(1);
+    columns = columnsFor(viewport()->width());
+    updateScrollBar();
+}
+
+TerminalView::~TerminalView() = default;
+
+// ---- Rendering operations ----
+
+int TerminalView::rowCount() const
+{
+    return lines.back().text.isEmpty() ? totalRows - 1 : totalRows;
+}
+
+void TerminalView::deleteFirstRows(int rows)
+{
+    if (rows <= 0)
+        return;
+    const bool accessible = QAccessible::isActive();
+    QString removed;
+    int removedLength = 0;
+    int removedRows = 0;
+    while (rows > 0) {
+        Line& first = lines.front();
+        const int lineRows = first.rows();
+        if (rows < lineRows) {
+            // Greedy wrapping depends only on where a row starts, so the rest keeps its rows.
+            const int cut = first.wraps[rows - 1];
+            if (accessible)
+                removed += QStringView(first.text).left(cut);
+            first.text.remove(0, cut);
+            first.wraps.erase(first.wraps.begin(), first.wraps.begin() + rows);
+            for (int& start : first.wraps)
+                start -= cut;
+            removedLength += cut;
+            removedRows += rows;
+            break;
+        }
+        if (lines.size() == 1) {
+            // The last line has no line break to take along; it stays as an empty line.
+            if (accessible)
+                removed += first.text;
+            removedLength += first.text.size();
+            removedRows += lineRows - 1;
+            first.text.clear();
+            first.wraps.clear();
+            break;
+        }
+        if (accessible)
+            removed += first.text + kLineBreak;
+        removedLength += first.text.size() + 1;
+        removedRows += lineRows;
+        rows -= lineRows;
+        lines.pop_front();
+    }
+    totalRows -= removedRows;
+    totalLength -= removedLength;
+    caret = anchor = Pos{};
+    if (accessible && removedLength > 0)
+        noteRemoved(0, removed);
+    noteCaretMoved();
+    verticalScrollBar()->setValue(verticalScrollBar()->value() - removedRows);
+    contentChanged();
+}
+
+void TerminalView::caretToEnd()
+{
+    caret = anchor = endPos();
+    noteCaretMoved();
+    requestRepaint();
+    scrollCaretIntoView();
+}
+
+void TerminalView::insertAtCaret(const QString& text)
+{
+    if (text.isEmpty() && !hasSelection())
+        return;
+    replace(selectionBegin(), selectionEnd(), text);
+}
+
+void TerminalView::newLine()
+{
+    lines.push_back(Line{});
+    ++totalRows;
+    ++totalLength;
+    caret = anchor = endPos();
+    if (QAccessible::isActive())
+        noteInserted(totalLength - 1, QString(kLineBreak));
+    contentChanged();
+}
+
+void TerminalView::beginUpdate()
+{
+    ++updateDepth;
+}
+
+void TerminalView::endUpdate()
+{
+    if (updateDepth == 0 || --updateDepth > 0)
+        return;
+    updateScrollBar();
+    if (scrollPending) {
+        scrollPending = false;
+        scrollCaretIntoView();
+    }
+    viewport()->update();
+    flushAccessibility();
+}
+
+// ---- What a memo offers its user ----
+
+void TerminalView::copy() const
+{
+    if (hasSelection())
+        QGuiApplication::clipboard()->setText(textBetween(selectionBegin(), selectionEnd()));
+}
+
+void TerminalView::paste()
+{
+    QString text = QGuiApplication::clipboard()->text();
+    text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+    text.replace(u'\r', kLineBreak);
+    if (text.isEmpty())
+        return;
+    insertAtCaret(text);
+    scrollCaretIntoView();
+}
+
+void TerminalView::clear()
+{
+    const QString removed = QAccessible::isActive() ? text() : QString();
+    lines.clear();
+    lines.push_back(Line{});
+    totalRows = 1;
+    totalLength = 0;
+    caret = anchor = Pos{};
+    if (!removed.isEmpty())
+        noteRemoved(0, removed);
+    noteCaretMoved();
+    verticalScrollBar()->setValue(0);
+    contentChanged();
+}
+
+void TerminalView::scrollCaretIntoView()
+{
+    if (updateDepth > 0) {
+        scrollPending = true;
+        return;
+    }
+    scrollToRow(globalRow(caret));
+}
+
+QString TerminalView::text() const
+{
+    QString joined;
+    joined.reserve(totalLength);
+    for (const Line& line : lines) {
+        if (&line != &lines.front())
+            joined += kLineBreak;
+        joined += line.text;
+    }
+    return joined;
+}
+
+int TerminalView::caretPosition() const
+{
+    return offsetOf(caret);
+}
+
+int TerminalView::selectionStart() const
+{
+    return offsetOf(selectionBegin());
+}
+
+int TerminalView::selectionLength() const
+{
+    return hasSelection() ? offsetOf(selectionEnd()) - offsetOf(selectionBegin()) : 0;
+}
+
+void TerminalView::setSelection(int start, int length)
+{
+    const qint64 end = qint64(start) + length;
+    anchor = posOf(start);
+    caret = posOf(int(std::clamp<qint64>(end, 0, totalLength)));
+    noteCaretMoved();
+    requestRepaint();
+    scrollCaretIntoView();
+}
+
+// ---- Layout ----
+
+void TerminalView::wrapFrom(Line& line, int start) const
+{
+    const QChar* chars = line.text.constData();
+    const int length = int(line.text.size());
+    while (length - start > columns) {
+        int next = start + columns;
+        for (int i = next - 1; i > start; --i) {
+            if (chars[i] == kBlank) {
+                next = i + 1;
+                break;
+            }
+        }
+        line.wraps.push_back(next);
+        start = next;
+    }
+}
+
+void TerminalView::rewrap(Line& line) const
+{
+    line.wraps.clear();
+    wrapFrom(line, 0);
+}
+
+void TerminalView::rewrapAll()
+{
+    totalRows = 0;
+    for (Line& line : lines) {
+        rewrap(line);
+        totalRows += line.rows();
+    }
+}
+
+int TerminalView::columnsFor(int width) const
+{
+    return std::max(1, int(width / advance));
+}
+
+int TerminalView::rowStart(const Line& line, int row) const
+{
+    return row == 0 ? 0 : line.wraps[row - 1];
+}
+
+int TerminalView::rowEnd(const Line& line, int row) const
+{
+    return row < int(line.wraps.size()) ? line.wraps[row] : int(line.text.size());
+}
+
+int TerminalView::rowOfColumn(const Line& line, int column) const
+{
+    // A column where a row starts belongs to that row, not to the end of the one before.
+    return int(std::upper_bound(line.wraps.begin(), line.wraps.end(), column) - line.wraps.begin());
+}
+
+TerminalView::RowRef TerminalView::rowRef(int row) const
+{
+    int remaining = std::clamp(row, 0, totalRows - 1);
+    for (int i = 0; i < int(lines.size()); ++i) {
+        const int rows = lines[i].rows();
+        if (remaining < rows)
+            return RowRef{i, remaining};
+        remaining -= rows;
+    }
+    return RowRef{int(lines.size()) - 1, lines.back().rows() - 1};
+}
+
+int TerminalView::globalRow(Pos pos) const
+{
+    const Line& line = lines[pos.line];
+    if (pos.line == int(lines.size()) - 1)
+        return totalRows - line.rows() + rowOfColumn(line, pos.column);
+    int row = 0;
+    for (int i = 0; i < pos.line; ++i)
+        row += lines[i].rows();
+    return row + rowOfColumn(line, pos.column);
+}
+
+int TerminalView::visibleRows() const
+{
+    return std::max(1, viewport()->height() / lineHeight);
+}
+
+QRect TerminalView::cellRect(Pos pos) const
+{
+    const Line& line = lines[pos.line];
+    const int row = globalRow(pos) - verticalScrollBar()->value();
+    const int column = pos.column - rowStart(line, rowOfColumn(line, pos.column));
+    return QRect(qFloor(column * advance), row * lineHeight, qCeil(advance), lineHeight);
+}
+
+TerminalView::Pos TerminalView::posAt(const QPoint& point) const
+{
+    const int row = verticalScrollBar()->value() + int(std::floor(qreal(point.y()) / lineHeight));
+    return posInRow(rowRef(row), qRound(point.x() / advance));
+}
+
+TerminalView::Pos TerminalView::posInRow(RowRef ref, int column) const
+{
+    const Line& line = lines[ref.line];
+    const int start = rowStart(line, ref.row);
+    const int end = rowEnd(line, ref.row);
+    // The end of a wrapped row is the next row's start; stop one short to stay on this row.
+    const int last = ref.row == line.rows() - 1 ? end : end - 1;
+    return Pos{ref.line, start + std::clamp(column, 0, last - start)};
+}
+
+void TerminalView::scrollToRow(int row)
+{
+    QScrollBar* bar = verticalScrollBar();
+    const int page = visibleRows();
+    if (row < bar->value())
+        bar->setValue(row);
+    else if (row >= bar->value() + page)
+        bar->setValue(row - page + 1);
+}
+
+// ---- Offsets ----
+
+int TerminalView::offsetOf(Pos pos) const
+{
+    if (pos.line == int(lines.size()) - 1)
+        return totalLength - int(lines.back().text.size()) + pos.column;
+    int offset = 0;
+    for (int i = 0; i < pos.line; ++i)
+        offset += int(lines[i].text.size()) + 1;
+    return offset + pos.column;
+}
+
+TerminalView::Pos TerminalView::posOf(int offset) const
+{
+    int remaining = std::clamp(offset, 0, totalLength);
+    for (int i = 0; i < int(lines.size()); ++i) {
+        const int length = int(lines[i].text.size());
+        if (remaining <= length)
+            return Pos{i, remaining};
+        remaining -= length + 1;
+    }
+    return endPos();
+}
+
+TerminalView::Pos TerminalView::endPos() const
+{
+    return Pos{int(lines.size()) - 1, int(lines.back().text.size())};
+}
+
+// ---- Editing ----
+
+void TerminalView::replace(Pos from, Pos to, QStringView text)
+{
+    const bool accessible = QAccessible::isActive();
+    Line& target = lines[from.line];
+
+    // Appending to a line, as rendering does byte by byte: only its last row can change.
+    if (from == to && from.column == int(target.text.size()) && !text.contains(kLineBreak)) {
+        const int rowsBefore = target.rows();
+        target.text.append(text);
+        wrapFrom(target, rowStart(target, rowsBefore - 1));
+        totalRows += target.rows() - rowsBefore;
+        totalLength += int(text.size());
+        caret = anchor = Pos{from.line, int(target.text.size())};
+        if (accessible)
+            noteInserted(offsetOf(from), text.toString());
+        contentChanged();
+        return;
+    }
+
+    const int position = accessible ? offsetOf(from) : 0;
+    const QString removed = accessible ? textBetween(from, to) : QString();
+    int removedRows = 0;
+    int removedLength = to.column - from.column;
+    for (int i = from.line; i <= to.line; ++i) {
+        removedRows += lines[i].rows();
+        if (i < to.line)
+            removedLength += int(lines[i].text.size()) + 1;
+    }
+    const QString tail = lines[to.line].text.mid(to.column);
+    lines.erase(lines.begin() + from.line + 1, lines.begin() + to.line + 1);
+    lines[from.line].text.truncate(from.column);
+
+    const QList<QStringView> parts = text.split(kLineBreak);
+    lines[from.line].text.append(parts.front());
+    for (int i = 1; i < int(parts.size()); ++i)
+        lines.insert(lines.begin() + from.line + i, Line{parts[i].toString(), {}});
+    const int lastLine = from.line + int(parts.size()) - 1;
+    const int caretColumn = int(lines[lastLine].text.size());
+    lines[lastLine].text.append(tail);
+
+    int addedRows = 0;
+    for (int i = from.line; i <= lastLine; ++i) {
+        rewrap(lines[i]);
+        addedRows += lines[i].rows();
+    }
+    totalRows += addedRows - removedRows;
+    totalLength += int(text.size()) - removedLength;
+    caret = anchor = Pos{lastLine, caretColumn};
+    if (!removed.isEmpty())
+        noteRemoved(position, removed);
+    if (accessible && !text.isEmpty())
+        noteInserted(position, text.toString());
+    contentChanged();
+}
+
+QString TerminalView::textBetween(Pos from, Pos to) const
+{
+    if (!(from < to))
+        return QString();
+    if (from.line == to.line)
+        return lines[from.line].text.mid(from.column, to.column - from.column);
+    QString result = lines[from.line].text.mid(from.column);
+    for (int i = from.line + 1; i < to.line; ++i)
+        result += kLineBreak + lines[i].text;
+    result += kLineBreak;
+    result += QStringView(lines[to.line].text).left(to.column);
+    return result;
+}
+
+TerminalView::Pos TerminalView::stepForward(Pos pos) const
+{
+    if (pos.column < int(lines[pos.line].text.size()))
+        return Pos{pos.line, pos.column + 1};
+    if (pos.line < int(lines.size()) - 1)
+        return Pos{pos.line + 1, 0};
+    return pos;
+}
+
+TerminalView::Pos TerminalView::stepBack(Pos pos) const
+{
+    if (pos.column > 0)
+        return Pos{pos.line, pos.column - 1};
+    if (pos.line > 0)
+        return Pos{pos.line - 1, int(lines[pos.line - 1].text.size())};
+    return pos;
+}
+
+TerminalView::Pos TerminalView::rowMove(int rows) const
+{
+    const Line& line = lines[caret.line];
+    const int column = caret.column - rowStart(line, rowOfColumn(line, caret.column));
+    return posInRow(rowRef(globalRow(caret) + rows), column);
+}
+
+void TerminalView::moveCaret(Pos to, bool select)
+{
+    caret = to;
+    if (!select)
+        anchor = to;
+    noteCaretMoved();
+    restartBlink();
+    requestRepaint();
+    scrollCaretIntoView();
+}
+
+void TerminalView::deleteForward()
+{
+    if (hasSelection())
+        replace(selectionBegin(), selectionEnd(), {});
+    else if (caret != endPos())
+        replace(caret, stepForward(caret), {});
+    restartBlink();
+    scrollCaretIntoView();
+}
+
+bool TerminalView::navigate(const QKeyEvent* event)
+{
+    const bool select = event->modifiers() & Qt::ShiftModifier;
+    const bool toEnds = event->modifiers() & Qt::ControlModifier;
+    const Line& line = lines[caret.line];
+    const RowRef row{caret.line, rowOfColumn(line, caret.column)};
+    switch (event->key()) {
+    case Qt::Key_Left:
+        moveCaret(!select && hasSelection() ? selectionBegin() : stepBack(caret), select);
+        return true;
+    case Qt::Key_Right:
+        moveCaret(!select && hasSelection() ? selectionEnd() : stepForward(caret), select);
+        return true;
+    case Qt::Key_Up:
+        moveCaret(rowMove(-1), select);
+        return true;
+    case Qt::Key_Down:
+        moveCaret(rowMove(1), select);
+        return true;
+    case Qt::Key_PageUp:
+        moveCaret(rowMove(-visibleRows()), select);
+        return true;
+    case Qt::Key_PageDown:
+        moveCaret(rowMove(visibleRows()), select);
+        return true;
+    case Qt::Key_Home:
+        moveCaret(toEnds ? Pos{} : posInRow(row, 0), select);
+        return true;
+    case Qt::Key_End:
+        moveCaret(toEnds ? endPos() : posInRow(row, INT_MAX), select);
+        return true;
+    case Qt::Key_Delete:
+        deleteForward();
+        return true;
+    default:
+        return false;
+    }
+}
+
+QString TerminalView::keyText(const QKeyEvent* event)
+{
+    switch (event->key()) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        return QStringLiteral("\r");
+    case Qt::Key_Tab:
+    case Qt::Key_Backtab:
+        return QStringLiteral("\t");
+    case Qt::Key_Backspace:
+        return QStringLiteral("\b");
+    case Qt::Key_Escape:
+        return QStringLiteral("\x1b");
+    default:
+        break;
+    }
+    const Qt::KeyboardModifiers modifiers = event->modifiers();
+    if (modifiers & Qt::ControlModifier) {
+        // Ctrl with Alt is AltGr on some platforms: its text is the character meant.
+        const char16_t code = (modifiers & Qt::AltModifier) ? 0 : controlCode(event->key());
+        if (code != 0)
+            return QString(QChar(code));
+    } else if (modifiers & Qt::AltModifier) {
+        return QString(); // Alt with a key belongs to the window's menus
+    }
+    return event->text();
+}
+
+void TerminalView::typeUnit(QChar unit)
+{
+    emit keyPress(unit);
+    if (unit.isNull())
+        return;
+    if (unit == u'\r')
+        insertAtCaret(QString(kLineBreak));
+    else if (unit == u'\b' && !hasSelection())
+        replace(stepBack(caret), caret, {});
+    else if (unit == u'\b')
+        insertAtCaret(QString());
+    else
+        insertAtCaret(QString(unit));
+    restartBlink();
+    scrollCaretIntoView();
+}
+
+// ---- Repainting and notifications ----
+
+void TerminalView::contentChanged()
+{
+    if (updateDepth > 0)
+        return;
+    updateScrollBar();
+    viewport()->update();
+}
+
+void TerminalView::requestRepaint()
+{
+    if (updateDepth == 0)
+        viewport()->update();
+}
+
+void TerminalView::updateScrollBar()
+{
+    QScrollBar* bar = verticalScrollBar();
+    const int page = visibleRows();
+    bar->setPageStep(page);
+    bar->setRange(0, std::max(0, totalRows - page));
+}
+
+void TerminalView::restartBlink()
+{
+    caretShown = true;
+    const int flashTime = QGuiApplication::styleHints()->cursorFlashTime();
+    if (hasFocus() && flashTime >= 2)
+        blinkTimer.start(flashTime / 2, this);
+    else
+        blinkTimer.stop();
+}
+
+void TerminalView::noteInserted(int position, const QString& text)
+{
+    if (pendingInsert.position >= 0 && pendingInsert.position + int(pendingInsert.text.size()) == position) {
+        pendingInsert.text += text;
+    } else {
+        sendPendingInsert();
+        pendingInsert = PendingInsert{position, text};
+    }
+    caretNotePending = true;
+    if (updateDepth == 0)
+        flushAccessibility();
+}
+
+void TerminalView::noteRemoved(int position, const QString& text)
+{
+    sendPendingInsert();
+    QAccessibleTextRemoveEvent event(this, position, text);
+    QAccessible::updateAccessibility(&event);
+    caretNotePending = true;
+}
+
+void TerminalView::noteCaretMoved()
+{
+    if (!QAccessible::isActive())
+        return;
+    caretNotePending = true;
+    if (updateDepth == 0)
+        flushAccessibility();
+}
+
+void TerminalView::sendPendingInsert()
+{
+    if (pendingInsert.position < 0)
+        return;
+    QAccessibleTextInsertEvent event(this, pendingInsert.position, pendingInsert.text);
+    pendingInsert = PendingInsert{};
+    QAccessible::updateAccessibility(&event);
+}
+
+void TerminalView::flushAccessibility()
+{
+    if (!QAccessible::isActive()) {
+        pendingInsert = PendingInsert{};
+        caretNotePending = false;
+        return;
+    }
+    sendPendingInsert();
+    if (!caretNotePending)
+        return;
+    caretNotePending = false;
+    if (hasSelection()) {
+        QAccessibleTextSelectionEvent event(this, offsetOf(selectionBegin()), offsetOf(selectionEnd()));
+        QAccessible::updateAccessibility(&event);
+    }
+    QAccessibleTextCursorEvent event(this, caretPosition());
+    QAccessible::updateAccessibility(&event);
+}
+
+// ---- Events ----
+
+void TerminalView::paintEvent(QPaintEvent* event)
+{
+    Q_UNUSED(event);
+    QPainter painter(viewport());
+    painter.setFont(font());
+    const QPalette& colours = palette();
+    const bool selecting = hasSelection();
+    const Pos begin = selectionBegin();
+    const Pos end = selectionEnd();
+    const int height = viewport()->height();
+
+    RowRef ref = rowRef(verticalScrollBar()->value());
+    for (int y = 0; y < height && ref.line < int(lines.size()); y += lineHeight) {
+        const Line& line = lines[ref.line];
+        const int start = rowStart(line, ref.row);
+        const int stop = rowEnd(line, ref.row);
+        const bool lastRow = ref.row == line.rows() - 1;
+
+        // The selected columns of this row; a selected line break shows as one more cell.
+        int selectedFrom = stop;
+        int selectedTo = stop;
+        bool breakSelected = false;
+        if (selecting && !(ref.line < begin.line) && !(end.line < ref.line)) {
+            selectedFrom = ref.line == begin.line ? std::clamp(begin.column, start, stop) : start;
+            selectedTo = ref.line == end.line ? std::clamp(end.column, start, stop) : stop;
+            breakSelected = lastRow && ref.line < end.line && selectedFrom <= stop;
+        }
+        const auto xOf = [&](int column) { return qreal(column - start) * advance; };
+        if (selectedFrom < selectedTo || breakSelected) {
+            const qreal right = xOf(selectedTo) + (breakSelected ? advance : 0);
+            painter.fillRect(QRectF(xOf(selectedFrom), y, right - xOf(selectedFrom), lineHeight),
+                             colours.highlight());
+        }
+
+        const QChar* chars = line.text.constData();
+        const int baseline = y + ascent;
+        int i = start;
+        while (i < stop) {
+            const bool selected = i >= selectedFrom && i < selectedTo;
+            const int spanEnd = selected ? selectedTo : (i < selectedFrom ? selectedFrom : stop);
+            painter.setPen(selected ? colours.color(QPalette::HighlightedText)
+                                    : colours.color(QPalette::Text));
+            while (i < spanEnd) {
+                int next = i + 1;
+                if (isPlain(chars[i])) {
+                    while (next < spanEnd && isPlain(chars[next]))
+                        ++next;
+                    painter.drawText(QPointF(xOf(i), baseline), QString::fromRawData(chars + i, next - i));
+                } else if (isControl(chars[i])) {
+                    if (chars[i] != u'\t')
+                        painter.drawRect(QRectF(xOf(i) + 1, y + 2, advance - 3, lineHeight - 5));
+                } else {
+                    if (chars[i].isHighSurrogate() && next < spanEnd && chars[next].isLowSurrogate())
+                        ++next;
+                    painter.drawText(QPointF(xOf(i), baseline), QString::fromRawData(chars + i, next - i));
+                }
+                i = next;
+            }
+        }
+
+        if (lastRow) {
+            ref = RowRef{ref.line + 1, 0};
+        } else {
+            ++ref.row;
+        }
+    }
+
+    if (hasFocus() && caretShown) {
+        const QRect cell = cellRect(caret);
+        painter.fillRect(QRect(cell.left(), cell.top(), kCaretWidth, cell.height()),
+                         colours.color(QPalette::Text));
+    }
+}
+
+void TerminalView::resizeEvent(QResizeEvent* event)
+{
+    QAbstractScrollArea::resizeEvent(event);
+    const int wanted = columnsFor(viewport()->width());
+    if (wanted != columns) {
+        const int topLine = rowRef(verticalScrollBar()->value()).line;
+        columns = wanted;
+        rewrapAll();
+        updateScrollBar();
+        verticalScrollBar()->setValue(globalRow(Pos{topLine, 0}));
+    } else {
+        updateScrollBar();
+    }
+}
+
+void TerminalView::keyPressEvent(QKeyEvent* event)
+{
+    if (navigate(event)) {
+        event->accept();
+        return;
+    }
+    const QString units = keyText(event);
+    if (units.isEmpty()) {
+        event->ignore();
+        return;
+    }
+    for (const QChar unit : units)
+        typeUnit(unit);
+    event->accept();
+}
+
+void TerminalView::mousePressEvent(QMouseEvent* event)
+{
+    if (event->button() != Qt::LeftButton) {
+        QAbstractScrollArea::mousePressEvent(event);
+        return;
+    }
+    moveCaret(posAt(event->position().toPoint()), event->modifiers() & Qt::ShiftModifier);
+}
+
+void TerminalView::mouseMoveEvent(QMouseEvent* event)
+{
+    if (event->buttons() & Qt::LeftButton)
+        moveCaret(posAt(event->position().toPoint()), true);
+}
+
+bool TerminalView::event(QEvent* event)
+{
+    if (event->type() == QEvent::ShortcutOverride) {
+        // Typed control keys are characters for the terminal, not the window's shortcuts.
+        const auto* key = static_cast<QKeyEvent*>(event);
+        if (isNavigationKey(key->key()) || !keyText(key).isEmpty()) {
+            event->accept();
+            return true;
+        }
+    }
+    return QAbstractScrollArea::event(event);
+}
+
+void TerminalView::scrollContentsBy(int dx, int dy)
+{
+    Q_UNUSED(dx);
+    Q_UNUSED(dy);
+    requestRepaint();
+}
+
+void TerminalView::focusInEvent(QFocusEvent* event)
+{
+    QAbstractScrollArea::focusInEvent(event);
+    restartBlink();
+    viewport()->update();
+}
+
+void TerminalView::focusOutEvent(QFocusEvent* event)
+{
+    QAbstractScrollArea::focusOutEvent(event);
+    blinkTimer.stop();
+    viewport()->update();
+}
+
+void TerminalView::timerEvent(QTimerEvent* event)
+{
+    if (event->timerId() != blinkTimer.timerId()) {
+        QAbstractScrollArea::timerEvent(event);
+        return;
+    }
+    caretShown = !caretShown;
+    viewport()->update(cellRect(caret));
+}
+
+bool TerminalView::focusNextPrevChild(bool next)
+{
+    Q_UNUSED(next);
+    return false; // Tab is a character for the terminal
+}

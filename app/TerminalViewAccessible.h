@@ -1,0 +1,39 @@
+#ifndef TERMINALVIEWACCESSIBLE_H
+#define TERMINALVIEWACCESSIBLE_H
+
+#include <QAccessibleWidget>
+
+class TerminalView;
+
+// Shows a terminal view to assistive technology as an editable text: its whole text, caret and
+// selection, as a screen reader expects of a text editor.
+class TerminalViewAccessible : public QAccessibleWidget, public QAccessibleTextInterface {
+public:
+    explicit TerminalViewAccessible(TerminalView* view);
+
+    // The factory for QAccessible::installFactory; the accessibility cache owns what it returns.
+    static QAccessibleInterface* create(const QString& className, QObject* object);
+
+    void* interface_cast(QAccessible::InterfaceType type) override;
+    QAccessible::State state() const override;
+    QString text(QAccessible::Text type) const override;
+
+    void selection(int selectionIndex, int* startOffset, int* endOffset) const override;
+    int selectionCount() const override;
+    void addSelection(int startOffset, int endOffset) override;
+    void removeSelection(int selectionIndex) override;
+    void setSelection(int selectionIndex, int startOffset, int endOffset) override;
+    int cursorPosition() const override;
+    void setCursorPosition(int position) override;
+    QString text(int startOffset, int endOffset) const override;
+    int characterCount() const override;
+    QRect characterRect(int offset) const override;
+    int offsetAtPoint(const QPoint& point) const override;
+    void scrollToSubstring(int startIndex, int endIndex) override;
+    QString attributes(int offset, int* startOffset, int* endOffset) const override;
+
+private:
+    TerminalView* view() const;
+};
+
+#endif

@@ -1,0 +1,656 @@
+#include "TerminalView.h"
+
+#include <QAccessible>
+#include <QAction>
+#include <QApplication>
+#include <QClipboard>
+#include <QFontMetricsF>
+#include <QKeyEvent>
+#include <QRandomGenerator>
+#include <QScrollBar>
+#include <QTest>
+#include <QtMath>
+#include <memory>
+
+namespace {
+
+constexpr int kColumns = 10;
+
+// Rows of a text as the view must lay them out, wrapped from scratch: greedy, at the last blank
+// that fits, else at the width. A row that ends a line carries its line break.
+QStringList referenceRows(const QString& text, int columns)
+{
+    QStringList rows;
+    const QStringList lines = text.split(QLatin1Char('\n'));
+    for (int l = 0; l < lines.size(); ++l) {
+        const QString& line = lines[l];
+        int start = 0;
+        while (line.size() - start > columns) {
+            int next = start + columns;
+            const int blank = line.lastIndexOf(QLatin1Char(' '), start + columns - 1);
+            if (blank > start)
+                next = blank + 1;
+            rows << line.mid(start, next - start);
+            start = next;
+        }
+        rows << line.mid(start) + (l + 1 < lines.size() ? QStringLiteral("\n") : QString());
+    }
+    return rows;
+}
+
+int referenceRowCount(const QString& text, int columns)
+{
+    const QStringList rows = referenceRows(text, columns);
+    return rows.back().isEmpty() ? int(rows.size()) - 1 : int(rows.size());
+}
+
+QString referenceDeleteFirstRow(const QString& text, int columns)
+{
+    return text.mid(referenceRows(text, columns).front().size());
+}
+
+// The view as rendering fills it: one insertion per character, a new line for each line end.
+void appendLikeRendering(TerminalView& view, const QString& text)
+{
+    for (const QChar c : text) {
+        if (c == QLatin1Char('\n'))
+            view.newLine();
+        else
+            view.insertAtCaret(QString(c));
+    }
+}
+
+QString randomText(QRandomGenerator& random, int length)
+{
+    static const QString alphabet = QStringLiteral("abcdefgh     \n");
+    QString text;
+    for (int i = 0; i < length; ++i)
+        text += alphabet[random.bounded(int(alphabet.size()))];
+    return text;
+}
+
+int columnsOf(const TerminalView& view)
+{
+    return int(view.viewport()->width() / QFontMetricsF(view.font()).horizontalAdvance(QLatin1Char('0')));
+}
+
+void sendKey(QWidget* widget, int key, Qt::KeyboardModifiers modifiers, const QString& text)
+{
+    QKeyEvent press(QEvent::KeyPress, key, modifiers, text);
+    QApplication::sendEvent(widget, &press);
+}
+
+} // namespace
+
+class TestTerminalView : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+
+    void rowCount_data();
+    void rowCount();
+    void wrapsGreedily_data();
+    void wrapsGreedily();
+    void appendingMatchesWrappingWhole();
+    void deleteFirstRowsMatchesSingleDeletions();
+    void deleteFirstRowsLeavesCaretAtStart();
+    void resizeRewraps();
+    void insertReplacesSelection_data();
+    void insertReplacesSelection();
+    void newLine_data();
+    void newLine();
+    void caretToEndScrollsToEnd();
+    void clearEmpties();
+    void updatesRepaintOnceAtOutermostEnd();
+
+    void keyEmitsCodeUnits_data();
+    void keyEmitsCodeUnits();
+    void keptKeysAreInserted_data();
+    void keptKeysAreInserted();
+    void windowShortcutsDoNotStealTypedKeys();
+    void navigation_data();
+    void navigation();
+    void mouseSelects();
+
+    void copy();
+    void copyWithoutSelectionLeavesClipboard();
+    void pasteReplacesSelection();
+    void accessibleText();
+
+private:
+    void setText(const QString& text);
+
+    std::unique_ptr<TerminalView> view;
+};
+
+void TestTerminalView::init()
+{
+    view = std::make_unique<TerminalView>();
+    view->resize(300, 200);
+    view->show();
+    const qreal advance = QFontMetricsF(view->font()).horizontalAdvance(QLatin1Char('0'));
+    const int frame = view->width() - view->viewport()->width();
+    view->resize(frame + qCeil((kColumns + 0.5) * advance), 200);
+    QCOMPARE(columnsOf(*view), kColumns);
+}
+
+void TestTerminalView::cleanup()
+{
+    view.reset();
+}
+
+void TestTerminalView::setText(const QString& text)
+{
+    view->clear();
+    view->insertAtCaret(text);
+}
+
+void TestTerminalView::rowCount_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("rows");
+    QTest::newRow("empty") << "" << 0;
+    QTest::newRow("line break only") << "\n" << 1;
+    QTest::newRow("line then break") << "Hello\n" << 1;
+    QTest::newRow("two breaks") << "a\n\n" << 2;
+    QTest::newRow("no break") << "Hello" << 1;
+    QTest::newRow("exactly the width") << "0123456789" << 1;
+    QTest::newRow("one past the width") << "0123456789a" << 2;
+    QTest::newRow("three full rows") << QString(30, QLatin1Char('x')) << 3;
+    QTest::newRow("three full rows and one") << QString(31, QLatin1Char('x')) << 4;
+    QTest::newRow("wrapped then break") << QString(15, QLatin1Char('x')) + "\n" << 2;
+    QTest::newRow("wrapped at blanks") << "aaaa bbbb cccc" << 2;
+    QTest::newRow("hex entries") << "41 42 43 44 45 46 47 48 " << 3;
+}
+
+void TestTerminalView::rowCount()
+{
+    QFETCH(QString, text);
+    QFETCH(int, rows);
+    setText(text);
+    QCOMPARE(view->rowCount(), rows);
+    QCOMPARE(view->text(), text);
+}
+
+void TestTerminalView::wrapsGreedily_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("afterFirstRow");
+    QTest::newRow("last blank that fits") << "aaaa bbbb cccc"
+                                          << "cccc";
+    QTest::newRow("earlier blank") << "aaa bbb ccc ddd"
+                                   << "ccc ddd";
+    QTest::newRow("no blank: at the width") << "abcdefghijklmno"
+                                            << "klmno";
+    QTest::newRow("leading blank only") << " abcdefghijklm"
+                                        << "jklm";
+    QTest::newRow("blank just past the width") << "abcdefghij klm"
+                                               << " klm";
+    QTest::newRow("whole line with its break") << "ab\ncdefghijklmnop"
+                                               << "cdefghijklmnop";
+    QTest::newRow("last line without break") << "abc"
+                                             << "";
+}
+
+void TestTerminalView::wrapsGreedily()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, afterFirstRow);
+    setText(text);
+    view->deleteFirstRows(1);
+    QCOMPARE(view->text(), afterFirstRow);
+}
+
+void TestTerminalView::appendingMatchesWrappingWhole()
+{
+    QRandomGenerator random(7);
+    for (int round = 0; round < 200; ++round) {
+        const QString text = randomText(random, random.bounded(120));
+        view->clear();
+        appendLikeRendering(*view, text);
+        QCOMPARE(view->text(), text);
+        QCOMPARE(view->rowCount(), referenceRowCount(text, kColumns));
+    }
+}
+
+void TestTerminalView::deleteFirstRowsMatchesSingleDeletions()
+{
+    QRandomGenerator random(11);
+    for (int round = 0; round < 100; ++round) {
+        const QString text = randomText(random, random.bounded(150));
+        const int rows = referenceRowCount(text, kColumns);
+        QString expected = text;
+        for (int k = 0; k <= rows + 1; ++k) {
+            view->clear();
+            appendLikeRendering(*view, text);
+            view->deleteFirstRows(k);
+            QCOMPARE(view->text(), expected);
+            QCOMPARE(view->rowCount(), referenceRowCount(expected, kColumns));
+            expected = referenceDeleteFirstRow(expected, kColumns);
+        }
+    }
+}
+
+void TestTerminalView::deleteFirstRowsLeavesCaretAtStart()
+{
+    setText("one\ntwo\nthree");
+    view->setSelection(9, 3);
+    view->deleteFirstRows(1);
+    QCOMPARE(view->text(), QStringLiteral("two\nthree"));
+    QCOMPARE(view->caretPosition(), 0);
+    QCOMPARE(view->selectionLength(), 0);
+}
+
+void TestTerminalView::resizeRewraps()
+{
+    const QString text = QStringLiteral("aaa bbb ccc ddd eee\nfffffffffffffffffff");
+    setText(text);
+    QCOMPARE(view->rowCount(), referenceRowCount(text, kColumns));
+    view->resize(view->width() / 2, view->height());
+    const int columns = columnsOf(*view);
+    QVERIFY(columns < kColumns);
+    QCOMPARE(view->rowCount(), referenceRowCount(text, columns));
+    view->deleteFirstRows(1);
+    QCOMPARE(view->text(), referenceDeleteFirstRow(text, columns));
+}
+
+void TestTerminalView::insertReplacesSelection_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("start");
+    QTest::addColumn<int>("length");
+    QTest::addColumn<QString>("inserted");
+    QTest::addColumn<QString>("result");
+    QTest::addColumn<int>("caret");
+    QTest::newRow("word") << "Hello world" << 6 << 5 << "there"
+                          << "Hello there" << 11;
+    QTest::newRow("empty text deletes") << "abc" << 1 << 1 << ""
+                                        << "ac" << 1;
+    QTest::newRow("across a line break") << "ab\ncd" << 1 << 3 << "X"
+                                         << "aXd" << 2;
+    QTest::newRow("backwards selection") << "abcd" << 3 << -2 << "X"
+                                         << "aXd" << 2;
+    QTest::newRow("lines at the end") << "abc" << 3 << 0 << "1\n2"
+                                      << "abc1\n2" << 6;
+    QTest::newRow("break in the middle") << "abc" << 1 << 0 << "\n"
+                                         << "a\nbc" << 2;
+    QTest::newRow("out of range") << "abc" << 7 << 5 << "X"
+                                  << "abcX" << 4;
+}
+
+void TestTerminalView::insertReplacesSelection()
+{
+    QFETCH(QString, text);
+    QFETCH(int, start);
+    QFETCH(int, length);
+    QFETCH(QString, inserted);
+    QFETCH(QString, result);
+    QFETCH(int, caret);
+    setText(text);
+    view->setSelection(start, length);
+    view->insertAtCaret(inserted);
+    QCOMPARE(view->text(), result);
+    QCOMPARE(view->caretPosition(), caret);
+    QCOMPARE(view->selectionLength(), 0);
+    QCOMPARE(view->rowCount(), referenceRowCount(result, kColumns));
+}
+
+void TestTerminalView::newLine_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("rows");
+    QTest::newRow("empty") << "" << 1;
+    QTest::newRow("ends a row") << "a" << 1;
+    QTest::newRow("after a break") << "a\n" << 2;
+    QTest::newRow("after a wrapped line") << QString(12, QLatin1Char('x')) << 2;
+}
+
+void TestTerminalView::newLine()
+{
+    QFETCH(QString, text);
+    QFETCH(int, rows);
+    setText(text);
+    view->setSelection(0, 1);
+    view->newLine();
+    QCOMPARE(view->text(), text + "\n");
+    QCOMPARE(view->rowCount(), rows);
+    QCOMPARE(view->caretPosition(), int(text.size()) + 1);
+    QCOMPARE(view->selectionLength(), 0);
+}
+
+void TestTerminalView::caretToEndScrollsToEnd()
+{
+    for (int i = 0; i < 100; ++i) {
+        view->insertAtCaret(QStringLiteral("line"));
+        view->newLine();
+    }
+    view->setSelection(2, 3);
+    QCOMPARE(view->verticalScrollBar()->value(), 0);
+    view->caretToEnd();
+    QCOMPARE(view->caretPosition(), int(view->text().size()));
+    QCOMPARE(view->selectionLength(), 0);
+    QVERIFY(view->verticalScrollBar()->maximum() > 0);
+    QCOMPARE(view->verticalScrollBar()->value(), view->verticalScrollBar()->maximum());
+}
+
+void TestTerminalView::clearEmpties()
+{
+    setText("abc\ndef");
+    view->setSelection(1, 2);
+    view->clear();
+    QCOMPARE(view->text(), QString());
+    QCOMPARE(view->rowCount(), 0);
+    QCOMPARE(view->caretPosition(), 0);
+    QCOMPARE(view->selectionLength(), 0);
+}
+
+class PaintCounter : public QObject {
+public:
+    int paints = 0;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint)
+            ++paints;
+        return QObject::eventFilter(watched, event);
+    }
+};
+
+void TestTerminalView::updatesRepaintOnceAtOutermostEnd()
+{
+    QVERIFY(QTest::qWaitForWindowExposed(view.get()));
+    PaintCounter counter;
+    view->viewport()->installEventFilter(&counter);
+    view->beginUpdate();
+    view->beginUpdate();
+    for (int i = 0; i < 500; ++i)
+        view->insertAtCaret(QStringLiteral("x"));
+    view->newLine();
+    view->deleteFirstRows(3);
+    view->caretToEnd();
+    view->endUpdate();
+    QCoreApplication::processEvents();
+    QCOMPARE(counter.paints, 0);
+    view->endUpdate();
+    QCoreApplication::processEvents();
+    QCOMPARE(counter.paints, 1);
+    QCOMPARE(view->verticalScrollBar()->value(), view->verticalScrollBar()->maximum());
+}
+
+void TestTerminalView::keyEmitsCodeUnits_data()
+{
+    QTest::addColumn<int>("key");
+    QTest::addColumn<Qt::KeyboardModifiers>("modifiers");
+    QTest::addColumn<QString>("platformText");
+    QTest::addColumn<QString>("emitted");
+    const Qt::KeyboardModifiers none = Qt::NoModifier;
+    QTest::newRow("letter") << int(Qt::Key_A) << none << "a"
+                            << "a";
+    QTest::newRow("shifted letter") << int(Qt::Key_A) << Qt::KeyboardModifiers(Qt::ShiftModifier) << "A"
+                                    << "A";
+    QTest::newRow("euro") << int(Qt::Key_unknown) << none << QString(QChar(0x20AC))
+                          << QString(QChar(0x20AC));
+    QTest::newRow("surrogate pair") << int(Qt::Key_unknown) << none << QString::fromUtf8("\xF0\x9F\x98\x80")
+                                    << QString::fromUtf8("\xF0\x9F\x98\x80");
+    QTest::newRow("enter") << int(Qt::Key_Return) << none << "\r"
+                           << "\r";
+    QTest::newRow("keypad enter") << int(Qt::Key_Enter) << Qt::KeyboardModifiers(Qt::KeypadModifier) << ""
+                                  << "\r";
+    QTest::newRow("tab") << int(Qt::Key_Tab) << none << "\t"
+                         << "\t";
+    QTest::newRow("backspace") << int(Qt::Key_Backspace) << none << "\b"
+                               << "\b";
+    QTest::newRow("escape") << int(Qt::Key_Escape) << none << "\x1b"
+                            << "\x1b";
+    const Qt::KeyboardModifiers ctrl = Qt::ControlModifier;
+    QTest::newRow("ctrl+c with control text") << int(Qt::Key_C) << ctrl << "\x03"
+                                              << "\x03";
+    QTest::newRow("ctrl+c without text") << int(Qt::Key_C) << ctrl << ""
+                                         << "\x03";
+    QTest::newRow("ctrl+c with letter text") << int(Qt::Key_C) << ctrl << "c"
+                                             << "\x03";
+    QTest::newRow("ctrl+v without text") << int(Qt::Key_V) << ctrl << ""
+                                         << "\x16";
+    QTest::newRow("ctrl+shift+v") << int(Qt::Key_V) << (ctrl | Qt::ShiftModifier) << ""
+                                  << "\x16";
+    QTest::newRow("ctrl+[") << int(Qt::Key_BracketLeft) << ctrl << ""
+                            << "\x1b";
+    QTest::newRow("function key") << int(Qt::Key_F1) << none << ""
+                                  << "";
+    QTest::newRow("alt+letter") << int(Qt::Key_X) << Qt::KeyboardModifiers(Qt::AltModifier) << "x"
+                                << "";
+    QTest::newRow("delete with platform text") << int(Qt::Key_Delete) << none << "\x7f"
+                                               << "";
+}
+
+void TestTerminalView::keyEmitsCodeUnits()
+{
+    QFETCH(int, key);
+    QFETCH(Qt::KeyboardModifiers, modifiers);
+    QFETCH(QString, platformText);
+    QFETCH(QString, emitted);
+    QString received;
+    connect(view.get(), &TerminalView::keyPress, this, [&](QChar& unit) {
+        received += unit;
+        unit = QChar(0);
+    });
+    sendKey(view.get(), key, modifiers, platformText);
+    QCOMPARE(received, emitted);
+    QCOMPARE(view->text(), QString());
+}
+
+void TestTerminalView::keptKeysAreInserted_data()
+{
+    QTest::addColumn<int>("key");
+    QTest::addColumn<QString>("platformText");
+    QTest::addColumn<QString>("result");
+    QTest::newRow("letter") << int(Qt::Key_X) << "x"
+                            << "abxc";
+    QTest::newRow("enter breaks the line") << int(Qt::Key_Return) << "\r"
+                                           << "ab\nc";
+    QTest::newRow("backspace deletes back") << int(Qt::Key_Backspace) << "\b"
+                                            << "ac";
+}
+
+void TestTerminalView::keptKeysAreInserted()
+{
+    QFETCH(int, key);
+    QFETCH(QString, platformText);
+    QFETCH(QString, result);
+    int emissions = 0;
+    connect(view.get(), &TerminalView::keyPress, this, [&](QChar&) { ++emissions; });
+    setText("abc");
+    view->setSelection(2, 0);
+    sendKey(view.get(), key, Qt::NoModifier, platformText);
+    QCOMPARE(emissions, 1);
+    QCOMPARE(view->text(), result);
+}
+
+void TestTerminalView::windowShortcutsDoNotStealTypedKeys()
+{
+    QWidget window;
+    auto* terminal = new TerminalView(&window);
+    auto* copyAction = new QAction(&window);
+    copyAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_C));
+    window.addAction(copyAction);
+    int triggered = 0;
+    connect(copyAction, &QAction::triggered, this, [&] { ++triggered; });
+    QString received;
+    connect(terminal, &TerminalView::keyPress, this, [&](QChar& unit) {
+        received += unit;
+        unit = QChar(0);
+    });
+    window.show();
+    QApplication::setActiveWindow(&window);
+    terminal->setFocus();
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+
+    QTest::keyClick(terminal, Qt::Key_C, Qt::ControlModifier);
+    QCOMPARE(received, QStringLiteral("\x03"));
+    QCOMPARE(triggered, 0);
+
+    // The same shortcut still works for keys that produce no character.
+    copyAction->setShortcut(QKeySequence(Qt::Key_F5));
+    QTest::keyClick(terminal, Qt::Key_F5);
+    QCOMPARE(triggered, 1);
+}
+
+void TestTerminalView::navigation_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("caret");
+    QTest::addColumn<int>("key");
+    QTest::addColumn<Qt::KeyboardModifiers>("modifiers");
+    QTest::addColumn<int>("newCaret");
+    QTest::addColumn<int>("selectionStart");
+    QTest::addColumn<int>("selectionLength");
+    QTest::addColumn<QString>("result");
+    const Qt::KeyboardModifiers none = Qt::NoModifier;
+    const Qt::KeyboardModifiers shift = Qt::ShiftModifier;
+    const Qt::KeyboardModifiers ctrl = Qt::ControlModifier;
+    const QString lines = QStringLiteral("abc\ndefg");
+    const QString wrapped = QStringLiteral("0123456789abcde");
+    QTest::newRow("left") << lines << 5 << int(Qt::Key_Left) << none << 4 << 4 << 0 << lines;
+    QTest::newRow("left over a break") << lines << 4 << int(Qt::Key_Left) << none << 3 << 3 << 0 << lines;
+    QTest::newRow("left at start") << lines << 0 << int(Qt::Key_Left) << none << 0 << 0 << 0 << lines;
+    QTest::newRow("right over a break") << lines << 3 << int(Qt::Key_Right) << none << 4 << 4 << 0 << lines;
+    QTest::newRow("shift+right") << lines << 1 << int(Qt::Key_Right) << shift << 2 << 1 << 1 << lines;
+    QTest::newRow("up") << lines << 6 << int(Qt::Key_Up) << none << 2 << 2 << 0 << lines;
+    QTest::newRow("down clamps to the line")
+        << lines << 2 << int(Qt::Key_Down) << none << 6 << 6 << 0 << lines;
+    QTest::newRow("down to a shorter line")
+        << "abcdef\nab" << 5 << int(Qt::Key_Down) << none << 9 << 9 << 0 << "abcdef\nab";
+    QTest::newRow("up in a wrapped line")
+        << wrapped << 12 << int(Qt::Key_Up) << none << 2 << 2 << 0 << wrapped;
+    QTest::newRow("down in a wrapped line")
+        << wrapped << 2 << int(Qt::Key_Down) << none << 12 << 12 << 0 << wrapped;
+    QTest::newRow("home of a row") << wrapped << 13 << int(Qt::Key_Home) << none << 10 << 10 << 0 << wrapped;
+    QTest::newRow("end of a wrapped row")
+        << wrapped << 3 << int(Qt::Key_End) << none << 9 << 9 << 0 << wrapped;
+    QTest::newRow("shift+end") << lines << 5 << int(Qt::Key_End) << shift << 8 << 5 << 3 << lines;
+    QTest::newRow("shift+home") << lines << 6 << int(Qt::Key_Home) << shift << 4 << 4 << 2 << lines;
+    QTest::newRow("ctrl+home") << lines << 6 << int(Qt::Key_Home) << ctrl << 0 << 0 << 0 << lines;
+    QTest::newRow("ctrl+end") << lines << 1 << int(Qt::Key_End) << ctrl << 8 << 8 << 0 << lines;
+    QTest::newRow("ctrl+shift+end") << lines << 1 << int(Qt::Key_End) << (ctrl | shift) << 8 << 1 << 7
+                                    << lines;
+    QTest::newRow("page down") << lines << 1 << int(Qt::Key_PageDown) << none << 5 << 5 << 0 << lines;
+    QTest::newRow("page up") << lines << 6 << int(Qt::Key_PageUp) << none << 2 << 2 << 0 << lines;
+    QTest::newRow("delete") << lines << 1 << int(Qt::Key_Delete) << none << 1 << 1 << 0 << "ac\ndefg";
+    QTest::newRow("delete joins lines")
+        << lines << 3 << int(Qt::Key_Delete) << none << 3 << 3 << 0 << "abcdefg";
+    QTest::newRow("delete at the end") << lines << 8 << int(Qt::Key_Delete) << none << 8 << 8 << 0 << lines;
+}
+
+void TestTerminalView::navigation()
+{
+    QFETCH(QString, text);
+    QFETCH(int, caret);
+    QFETCH(int, key);
+    QFETCH(Qt::KeyboardModifiers, modifiers);
+    QFETCH(int, newCaret);
+    QFETCH(int, selectionStart);
+    QFETCH(int, selectionLength);
+    QFETCH(QString, result);
+    int emissions = 0;
+    connect(view.get(), &TerminalView::keyPress, this, [&](QChar&) { ++emissions; });
+    setText(text);
+    view->setSelection(caret, 0);
+    sendKey(view.get(), key, modifiers, key == Qt::Key_Delete ? QStringLiteral("\x7f") : QString());
+    QCOMPARE(emissions, 0);
+    QCOMPARE(view->text(), result);
+    QCOMPARE(view->caretPosition(), newCaret);
+    QCOMPARE(view->selectionStart(), selectionStart);
+    QCOMPARE(view->selectionLength(), selectionLength);
+}
+
+void TestTerminalView::mouseSelects()
+{
+    setText("abcdef\nghijkl");
+    const QFontMetricsF metrics(view->font());
+    const qreal advance = metrics.horizontalAdvance(QLatin1Char('0'));
+    const int rowHeight = qCeil(metrics.lineSpacing());
+    const auto cell = [&](int column, int row) {
+        return QPoint(qRound((column + 0.2) * advance), row * rowHeight + rowHeight / 2);
+    };
+    QWidget* area = view->viewport();
+    QTest::mouseClick(area, Qt::LeftButton, Qt::NoModifier, cell(2, 1));
+    QCOMPARE(view->caretPosition(), 9);
+    QCOMPARE(view->selectionLength(), 0);
+    QTest::mouseClick(area, Qt::LeftButton, Qt::ShiftModifier, cell(4, 0));
+    QCOMPARE(view->selectionStart(), 4);
+    QCOMPARE(view->selectionLength(), 5);
+    QCOMPARE(view->caretPosition(), 4);
+
+    QTest::mousePress(area, Qt::LeftButton, Qt::NoModifier, cell(1, 0));
+    QMouseEvent drag(QEvent::MouseMove, cell(3, 1), area->mapToGlobal(cell(3, 1)), Qt::NoButton,
+                     Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(area, &drag);
+    QTest::mouseRelease(area, Qt::LeftButton, Qt::NoModifier, cell(3, 1));
+    QCOMPARE(view->selectionStart(), 1);
+    QCOMPARE(view->selectionLength(), 9);
+    QCOMPARE(view->caretPosition(), 10);
+}
+
+void TestTerminalView::copy()
+{
+    setText("one\ntwo");
+    view->setSelection(2, 3);
+    view->copy();
+    QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("e\nt"));
+}
+
+void TestTerminalView::copyWithoutSelectionLeavesClipboard()
+{
+    QGuiApplication::clipboard()->setText(QStringLiteral("kept"));
+    setText("one\ntwo");
+    view->setSelection(2, 0);
+    view->copy();
+    QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("kept"));
+}
+
+void TestTerminalView::pasteReplacesSelection()
+{
+    QGuiApplication::clipboard()->setText(QStringLiteral("X\r\nY\rZ\n"));
+    setText("abcdef");
+    view->setSelection(1, 3);
+    view->paste();
+    QCOMPARE(view->text(), QStringLiteral("aX\nY\nZ\nef"));
+    QCOMPARE(view->caretPosition(), 7);
+    QCOMPARE(view->selectionLength(), 0);
+}
+
+void TestTerminalView::accessibleText()
+{
+    setText("one\ntwo");
+    view->setSelection(5, 2);
+    QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(view.get());
+    QVERIFY(accessible);
+    QCOMPARE(accessible->role(), QAccessible::EditableText);
+    QCOMPARE(accessible->text(QAccessible::Value), QStringLiteral("one\ntwo"));
+    QAccessibleTextInterface* text = accessible->textInterface();
+    QVERIFY(text);
+    QCOMPARE(text->characterCount(), 7);
+    QCOMPARE(text->text(2, 6), QStringLiteral("e\ntw"));
+    QCOMPARE(text->cursorPosition(), 7);
+    QCOMPARE(text->selectionCount(), 1);
+    int start = -1;
+    int end = -1;
+    text->selection(0, &start, &end);
+    QCOMPARE(start, 5);
+    QCOMPARE(end, 7);
+    QCOMPARE(text->textAtOffset(5, QAccessible::LineBoundary, &start, &end), QStringLiteral("two"));
+
+    text->setSelection(0, 1, 3);
+    QCOMPARE(view->selectionStart(), 1);
+    QCOMPARE(view->selectionLength(), 2);
+    text->setCursorPosition(4);
+    QCOMPARE(view->caretPosition(), 4);
+    QCOMPARE(text->selectionCount(), 0);
+    QCOMPARE(text->offsetAtPoint(text->characterRect(5).center()), 5);
+}
+
+QTEST_MAIN(TestTerminalView)
+#include "tst_terminalview.moc"
