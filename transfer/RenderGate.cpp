@@ -2,6 +2,7 @@
 
 #include <QMetaObject>
 #include <QObject>
+#include <QThread>
 #include <memory>
 
 struct RenderGate::Call {
@@ -14,6 +15,10 @@ RenderGate::RenderGate(QObject* context) : context(context) {}
 
 bool RenderGate::run(std::function<void()> call)
 {
+    if (QThread::currentThread() == context->thread()) {
+        call();
+        return true;
+    }
     auto pending = std::make_shared<Call>();
     pending->function = std::move(call);
     std::unique_lock lock(mutex);

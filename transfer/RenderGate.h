@@ -14,7 +14,7 @@ class RenderGate {
 public:
     explicit RenderGate(QObject* context);
 
-    // From a worker thread. Returns false when the call was dropped.
+    // Returns false when the call was dropped. On the context's own thread it runs at once.
     bool run(std::function<void()> call);
 
     // From the context's thread.

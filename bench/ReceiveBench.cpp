@@ -1,0 +1,108 @@
+// Pushes data through the receive path into both terminal views and prints the rate and the peak
+// resident memory. Blocks of 4096 bytes are handed over from a worker thread through the render
+// gate, as the receive worker does, while the UI thread runs its event loop and paints.
+#include "Formquarn.h"
+#include "RenderGate.h"
+
+#include <QApplication>
+#include <QRandomGenerator>
+#include <QThread>
+#include <chrono>
+#include <cstdio>
+#include <memory>
+#include <sys/resource.h>
+
+namespace {
+
+constexpr qint64 kBytesPerPayload = 100LL * 1024 * 1024;
+constexpr int kBlockSize = 4096;
+
+QByteArray textLines()
+{
+    QByteArray line;
+    for (int i = 0; i < 78; ++i)
+        line += char(0x20 + (i * 7) % 95);
+    line += "\r\n";
+    QByteArray block;
+    while (block.size() < kBlockSize * 8)
+        block += line;
+    return block;
+}
+
+QByteArray longRun()
+{
+    QByteArray block;
+    for (int i = 0; i < kBlockSize * 8; ++i)
+        block += char('!' + i % 94);
+    return block;
+}
+
+QByteArray randomBytes()
+{
+    QByteArray block(kBlockSize * 8, 0);
+    QRandomGenerator generator(7487);
+    for (char& byte : block)
+        byte = char(generator.bounded(256));
+    return block;
+}
+
+long peakResidentKilobytes()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_maxrss;
+}
+
+// Feeds one payload from a worker thread and returns the seconds it took.
+double feed(TForm1& form, RenderGate& gate, const QByteArray& pattern)
+{
+    double seconds = 0;
+    std::unique_ptr<QThread> feeder(QThread::create([&] {
+        const auto start = std::chrono::steady_clock::now();
+        qint64 sent = 0;
+        int offset = 0;
+        while (sent < kBytesPerPayload) {
+            const auto* block = reinterpret_cast<const std::uint8_t*>(pattern.constData() + offset);
+            gate.run([&] { form.DisplayReceived(block, kBlockSize); });
+            sent += kBlockSize;
+            offset = (offset + kBlockSize) % (pattern.size() - kBlockSize);
+        }
+        seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    }));
+    QObject::connect(feeder.get(), &QThread::finished, qApp, &QCoreApplication::quit);
+    feeder->start();
+    QApplication::exec();
+    feeder->wait();
+    return seconds;
+}
+
+} // namespace
+
+int main(int argc, char* argv[])
+{
+    qputenv("QT_QPA_PLATFORM",
+            qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen" : qgetenv("QT_QPA_PLATFORM"));
+    QApplication application(argc, argv);
+    TForm1 form;
+    form.resize(772, 442);
+    form.show();
+    RenderGate gate(&form);
+
+    const struct {
+        const char* name;
+        QByteArray pattern;
+    } payloads[] = {
+        {"text lines (78 printable + CR LF)", textLines()},
+        {"one long run without line ends", longRun()},
+        {"uniformly random bytes", randomBytes()},
+    };
+    std::printf("%-36s %10s %14s\n", "payload", "MB/s", "peak RSS (MB)");
+    for (const auto& payload : payloads) {
+        const double seconds = feed(form, gate, payload.pattern);
+        std::printf("%-36s %10.1f %14.1f\n", payload.name, kBytesPerPayload / seconds / 1e6,
+                    peakResidentKilobytes() / 1024.0);
+        std::fflush(stdout);
+    }
+    gate.close();
+    return 0;
+}
