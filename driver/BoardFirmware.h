@@ -1,0 +1,38 @@
+// The line-oriented firmware behind a simulated board's first channel. It sees what the host writes
+// and answers into the channel's receive queue; a command ends with CR, an LF right after it is
+// ignored, nothing is echoed.
+#ifndef BOARDFIRMWARE_H
+#define BOARDFIRMWARE_H
+
+#include "LineSettings.h"
+#include "ReceiveQueue.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+class SimulatedChip;
+
+class BoardFirmware {
+public:
+    static constexpr uint64_t kMaxFlood = 1000000000;
+    static constexpr uint64_t kMaxUnplugSeconds = 3600;
+    static constexpr uint64_t kDefaultUnplugSeconds = 3;
+    static constexpr std::size_t kMaxLine = 256;
+
+    explicit BoardFirmware(SimulatedChip& chip) : chip_(chip) {}
+
+    void receive(const uint8_t* data, std::size_t size, const LineSettings& settings, ReceiveQueue& out);
+
+private:
+    void execute(std::string_view line, const LineSettings& settings, ReceiveQueue& out);
+    std::string statusLine(const LineSettings& settings) const;
+
+    SimulatedChip& chip_;
+    std::string line_;
+    bool lineTooLong_ = false;
+    bool afterCr_ = false;
+};
+
+#endif

@@ -1,0 +1,64 @@
+#include "DeviceList.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace {
+
+bool sameText(const char* wanted, const char* field, std::size_t size)
+{
+    return strnlen(wanted, size) < size && std::strncmp(wanted, field, size) == 0;
+}
+
+} // namespace
+
+std::vector<ListedDevice> DeviceList::scan()
+{
+    std::vector<ListedDevice> devices;
+    simulator_.collect(devices);
+    return devices;
+}
+
+uint32_t DeviceList::refresh()
+{
+    std::vector<ListedDevice> devices = scan();
+    std::lock_guard lock(mutex_);
+    snapshot_ = std::move(devices);
+    return static_cast<uint32_t>(snapshot_.size());
+}
+
+uint32_t DeviceList::count() const
+{
+    std::lock_guard lock(mutex_);
+    return static_cast<uint32_t>(snapshot_.size());
+}
+
+uint32_t DeviceList::copy(ZU_DEVICE_INFO* list, uint32_t room) const
+{
+    std::lock_guard lock(mutex_);
+    const uint32_t n = std::min(room, static_cast<uint32_t>(snapshot_.size()));
+    for (uint32_t i = 0; i < n; ++i)
+        list[i] = snapshot_[i].info;
+    return n;
+}
+
+ZU_STATUS DeviceList::open(const void* key, uint32_t openBy, std::shared_ptr<Channel>& channel)
+{
+    const auto wanted = static_cast<const char*>(key);
+    const auto matches = [&](const ZU_DEVICE_INFO& info) {
+        switch (openBy) {
+        case ZU_OPEN_BY_SERIAL_NUMBER:
+            return sameText(wanted, info.serialNumber, kSerialSize);
+        case ZU_OPEN_BY_DESCRIPTION:
+            return sameText(wanted, info.description, kDescriptionSize);
+        default:
+            // The location id travels in the pointer's value.
+            return static_cast<uint32_t>(reinterpret_cast<uintptr_t>(key)) == info.locationId;
+        }
+    };
+    for (const ListedDevice& device : scan()) {
+        if (matches(device.info))
+            return device.open(channel);
+    }
+    return ZU_DEVICE_NOT_FOUND;
+}

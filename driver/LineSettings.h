@@ -1,0 +1,19 @@
+// What a channel's serial line was last set to, in the library's codes.
+#ifndef LINESETTINGS_H
+#define LINESETTINGS_H
+
+#include <cstdint>
+
+struct LineSettings {
+    uint32_t baud = 9600;
+    uint8_t wordLength = 0;
+    uint8_t stopBits = 0;
+    uint8_t parity = 0;
+    uint16_t flow = 0;
+    uint8_t xoffChar = 0x13;
+    uint8_t xonChar = 0x11;
+    bool rts = false;
+    bool dtr = false;
+};
+
+#endif

@@ -1,0 +1,507 @@
+// The simulated chips through the C API: the list, the board firmware, the control channel, the
+// loop-back channels, unplugging, and one handle used from three threads.
+#include "ZUkqio.h"
+
+#include <QtTest>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstring>
+#include <numeric>
+#include <thread>
+#include <vector>
+
+namespace {
+
+constexpr std::chrono::milliseconds kPatience{5000};
+const QByteArray kEnd = "END\r\n";
+
+std::vector<ZU_DEVICE_INFO> enumerate()
+{
+    uint32_t count = 0;
+    ZU_CreateDeviceInfoList(&count);
+    std::vector<ZU_DEVICE_INFO> list(count);
+    if (count > 0)
+        ZU_GetDeviceInfoList(list.data(), &count);
+    list.resize(count);
+    return list;
+}
+
+bool listed(const char* description)
+{
+    const auto list = enumerate();
+    return std::any_of(list.begin(), list.end(), [&](const ZU_DEVICE_INFO& info) {
+        return std::strcmp(info.description, description) == 0;
+    });
+}
+
+// One opened channel, closed when it goes.
+class Port {
+public:
+    explicit Port(const char* description)
+    {
+        status = ZU_OpenEx(description, ZU_OPEN_BY_DESCRIPTION, &handle);
+    }
+    ~Port() { close(); }
+    ZU_STATUS close()
+    {
+        const ZU_STATUS closed = ZU_Close(handle);
+        handle = nullptr;
+        return closed;
+    }
+    ZU_STATUS send(const QByteArray& bytes)
+    {
+        uint32_t written = 0;
+        return ZU_Write(handle, bytes.data(), static_cast<uint32_t>(bytes.size()), &written);
+    }
+    // Everything that arrives until the text ends with end, a read fails or patience runs out.
+    QByteArray readUntil(const QByteArray& end)
+    {
+        QByteArray got;
+        QDeadlineTimer deadline(kPatience);
+        while (!got.endsWith(end) && !deadline.hasExpired()) {
+            uint32_t queued = 0;
+            if (ZU_GetQueueStatus(handle, &queued) != ZU_OK)
+                break;
+            QByteArray chunk(static_cast<int>(std::min(queued, 1u << 16)), '\0');
+            uint32_t read = 0;
+            if (queued > 0 &&
+                ZU_Read(handle, chunk.data(), static_cast<uint32_t>(chunk.size()), &read) != ZU_OK)
+                break;
+            got += chunk.left(static_cast<int>(read));
+        }
+        return got;
+    }
+    // The firmware's answer to commands, delimited by the answer to a final echo.
+    QByteArray ask(const QByteArray& commands)
+    {
+        if (send(commands + "echo END\r") != ZU_OK)
+            return "(write failed)";
+        QByteArray reply = readUntil(kEnd);
+        if (!reply.endsWith(kEnd))
+            return "(no END after) " + reply.left(200);
+        reply.chop(kEnd.size());
+        return reply;
+    }
+
+    ZU_STATUS status = ZU_OK;
+    ZU_HANDLE handle = nullptr;
+};
+
+} // namespace
+
+class DriverSimulator : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init();
+    void enumeration_data();
+    void enumeration();
+    void partialList();
+    void firmware_data();
+    void firmware();
+    void help();
+    void status_data();
+    void status();
+    void flood_data();
+    void flood();
+    void hugeFlood();
+    void controlByte();
+    void loopBack_data();
+    void loopBack();
+    void idleQueueStatus();
+    void unplug();
+    void stateKeptWhileNamed();
+    void threeThreadsOneHandle();
+};
+
+void DriverSimulator::init()
+{
+    // Dropping every chip gives each test fresh ones.
+    qputenv("ZUKQIO_SIMULATE", "");
+    QVERIFY(enumerate().empty());
+    qputenv("ZUKQIO_SIMULATE", "board,dual,single");
+}
+
+void DriverSimulator::enumeration_data()
+{
+    QTest::addColumn<QByteArray>("simulate");
+    QTest::addColumn<QList<uint32_t>>("types");
+    QTest::addColumn<QList<uint32_t>>("channels");
+    QTest::newRow("none") << QByteArray() << QList<uint32_t>{} << QList<uint32_t>{};
+    QTest::newRow("board,dual,single")
+        << QByteArray("board,dual,single") << QList<uint32_t>{7, 7, 7, 7, 6, 6, 5}
+        << QList<uint32_t>{1, 2, 3, 4, 1, 2, 1};
+    QTest::newRow("blanks and unknown")
+        << QByteArray(" single ,, toaster,dual") << QList<uint32_t>{5, 6, 6} << QList<uint32_t>{1, 1, 2};
+    QTest::newRow("two boards") << QByteArray("board,single,board")
+                                << QList<uint32_t>{7, 7, 7, 7, 5, 7, 7, 7, 7}
+                                << QList<uint32_t>{1, 2, 3, 4, 1, 1, 2, 3, 4};
+}
+
+void DriverSimulator::enumeration()
+{
+    QFETCH(QByteArray, simulate);
+    QFETCH(QList<uint32_t>, types);
+    QFETCH(QList<uint32_t>, channels);
+    qputenv("ZUKQIO_SIMULATE", simulate);
+    QSet<uint32_t> locations;
+    QSet<QByteArray> descriptions;
+    QSet<QByteArray> serials;
+    QList<uint32_t> gotTypes;
+    QList<uint32_t> gotChannels;
+    for (const ZU_DEVICE_INFO& info : enumerate()) {
+        gotTypes << info.type;
+        gotChannels << (info.locationId & 0xf);
+        locations << info.locationId;
+        QVERIFY(strnlen(info.description, sizeof info.description) < sizeof info.description);
+        QVERIFY(strnlen(info.serialNumber, sizeof info.serialNumber) < sizeof info.serialNumber);
+        descriptions << info.description;
+        serials << info.serialNumber;
+    }
+    QCOMPARE(gotTypes, types);
+    QCOMPARE(gotChannels, channels);
+    QCOMPARE(locations.size(), types.size());
+    QCOMPARE(descriptions.size(), types.size());
+    QCOMPARE(serials.size(), types.size());
+}
+
+void DriverSimulator::partialList()
+{
+    const auto all = enumerate();
+    QCOMPARE(all.size(), std::size_t{7});
+    ZU_DEVICE_INFO two[2] = {};
+    uint32_t room = 2;
+    QCOMPARE(ZU_GetDeviceInfoList(two, &room), ZU_STATUS(ZU_OK));
+    QCOMPARE(room, 2u);
+    QCOMPARE(QByteArray(two[1].description), QByteArray(all[1].description));
+    uint32_t count = 0;
+    QCOMPARE(ZU_ListDevices(&count, nullptr, 0), ZU_STATUS(ZU_OK));
+    QCOMPARE(count, 7u);
+}
+
+void DriverSimulator::firmware_data()
+{
+    QTest::addColumn<QByteArray>("commands");
+    QTest::addColumn<QByteArray>("reply");
+    QTest::newRow("echo") << QByteArray("echo hello, board\r") << QByteArray("hello, board\r\n");
+    QTest::newRow("echo nothing") << QByteArray("echo\r") << QByteArray("\r\n");
+    QTest::newRow("LF after CR ignored") << QByteArray("echo a\r\necho b\r\n") << QByteArray("a\r\nb\r\n");
+    QTest::newRow("second LF kept") << QByteArray("echo a\r\n\necho b\r") << QByteArray("a\r\n?\r\n");
+    QTest::newRow("unknown") << QByteArray("reboot\r") << QByteArray("?\r\n");
+    QTest::newRow("empty line") << QByteArray("\r") << QByteArray("?\r\n");
+    QTest::newRow("case matters") << QByteArray("ECHO x\r") << QByteArray("?\r\n");
+    QTest::newRow("status with argument") << QByteArray("status now\r") << QByteArray("?\r\n");
+    QTest::newRow("flood not a number") << QByteArray("flood ten\r") << QByteArray("?\r\n");
+    QTest::newRow("flood negative") << QByteArray("flood -5\r") << QByteArray("?\r\n");
+    QTest::newRow("flood zero") << QByteArray("flood 0\r") << QByteArray();
+    QTest::newRow("unplug not a number") << QByteArray("unplug soon\r") << QByteArray("?\r\n");
+    QTest::newRow("line too long") << "echo " + QByteArray(400, 'x') + "\r" << QByteArray("?\r\n");
+}
+
+void DriverSimulator::firmware()
+{
+    QFETCH(QByteArray, commands);
+    QFETCH(QByteArray, reply);
+    Port terminal("Quarn Board A");
+    QCOMPARE(terminal.status, ZU_STATUS(ZU_OK));
+    // Half in one write, half in the next: a command may arrive in pieces.
+    QCOMPARE(terminal.send(commands.left(commands.size() / 2)), ZU_STATUS(ZU_OK));
+    QCOMPARE(terminal.ask(commands.mid(commands.size() / 2)), reply);
+}
+
+void DriverSimulator::help()
+{
+    Port terminal("Quarn Board A");
+    const QList<QByteArray> lines = terminal.ask("help\r").split('\n');
+    QByteArrayList commands;
+    for (const QByteArray& line : lines)
+        commands << line.split(' ').first();
+    for (const char* command : {"help", "status", "echo", "flood", "unplug"})
+        QVERIFY2(commands.contains(command), command);
+    QVERIFY(lines.last().isEmpty());
+}
+
+void DriverSimulator::status_data()
+{
+    QTest::addColumn<uint32_t>("baud");
+    QTest::addColumn<int>("wordLength");
+    QTest::addColumn<int>("stopBits");
+    QTest::addColumn<int>("parity");
+    QTest::addColumn<int>("flow");
+    QTest::addColumn<bool>("rts");
+    QTest::addColumn<bool>("dtr");
+    QTest::addColumn<QByteArray>("line");
+    QTest::newRow("8N1") << 115200u << 0 << 0 << 0 << 0 << true << false
+                         << QByteArray("baud=115200 data=8 parity=none stop=1 flow=none rts=1 dtr=0 ctl=--");
+    QTest::newRow("7O1.5") << 300u << 1 << 1 << 1 << 1 << false << true
+                           << QByteArray(
+                                  "baud=300 data=7 parity=odd stop=1.5 flow=rtscts rts=0 dtr=1 ctl=--");
+    QTest::newRow("6E2") << 12000000u << 2 << 2 << 2 << 2 << true << true
+                         << QByteArray(
+                                "baud=12000000 data=6 parity=even stop=2 flow=dtrdsr rts=1 dtr=1 ctl=--");
+    QTest::newRow("5M1") << 1u << 3 << 0 << 3 << 3 << false << false
+                         << QByteArray("baud=1 data=5 parity=mark stop=1 flow=xonxoff rts=0 dtr=0 ctl=--");
+    QTest::newRow("8S1") << 9600u << 0 << 0 << 4 << 0 << false << false
+                         << QByteArray("baud=9600 data=8 parity=space stop=1 flow=none rts=0 dtr=0 ctl=--");
+}
+
+void DriverSimulator::status()
+{
+    QFETCH(uint32_t, baud);
+    QFETCH(int, wordLength);
+    QFETCH(int, stopBits);
+    QFETCH(int, parity);
+    QFETCH(int, flow);
+    QFETCH(bool, rts);
+    QFETCH(bool, dtr);
+    QFETCH(QByteArray, line);
+    Port terminal("Quarn Board A");
+    // Set the opposite first, so each row shows the last setting wins.
+    QCOMPARE(ZU_SetRts(terminal.handle), ZU_STATUS(ZU_OK));
+    QCOMPARE(ZU_ClrDtr(terminal.handle), ZU_STATUS(ZU_OK));
+    QCOMPARE(ZU_SetBaudRate(terminal.handle, baud), ZU_STATUS(ZU_OK));
+    QCOMPARE(ZU_SetDataCharacteristics(terminal.handle, static_cast<uint8_t>(wordLength),
+                                       static_cast<uint8_t>(stopBits), static_cast<uint8_t>(parity)),
+             ZU_STATUS(ZU_OK));
+    QCOMPARE(ZU_SetFlowControl(terminal.handle, static_cast<uint16_t>(flow), 0x13, 0x11), ZU_STATUS(ZU_OK));
+    QCOMPARE(rts ? ZU_SetRts(terminal.handle) : ZU_ClrRts(terminal.handle), ZU_STATUS(ZU_OK));
+    QCOMPARE(dtr ? ZU_SetDtr(terminal.handle) : ZU_ClrDtr(terminal.handle), ZU_STATUS(ZU_OK));
+    QCOMPARE(terminal.ask("status\r"), line + "\r\n");
+}
+
+void DriverSimulator::flood_data()
+{
+    QTest::addColumn<int>("size");
+    for (int size : {1, 2, 3, 63, 64, 65, 66, 129, 100000})
+        QTest::addRow("%d", size) << size;
+}
+
+void DriverSimulator::flood()
+{
+    QFETCH(int, size);
+    Port terminal("Quarn Board A");
+    const QByteArray text = terminal.ask("flood " + QByteArray::number(size) + "\r");
+    QCOMPARE(text.size(), size);
+    if (size == 1) {
+        QCOMPARE(text, QByteArray("\n"));
+        return;
+    }
+    QVERIFY(text.endsWith("\r\n"));
+    QList<QByteArray> lines = text.split('\n');
+    lines.removeLast();
+    for (const QByteArray& line : lines) {
+        QVERIFY(line.endsWith('\r'));
+        QVERIFY(std::all_of(line.begin(), line.end() - 1, [](char c) { return c > ' ' && c < 127; }));
+    }
+}
+
+void DriverSimulator::hugeFlood()
+{
+    Port terminal("Quarn Board A");
+    QCOMPARE(terminal.send("flood 99999999999999999999\r"), ZU_STATUS(ZU_OK));
+    uint32_t queued = 0;
+    QCOMPARE(ZU_GetQueueStatus(terminal.handle, &queued), ZU_STATUS(ZU_OK));
+    QCOMPARE(queued, 1000000000u);
+    char block[4096];
+    uint32_t read = 0;
+    QCOMPARE(ZU_Read(terminal.handle, block, sizeof block, &read), ZU_STATUS(ZU_OK));
+    QCOMPARE(read, uint32_t{sizeof block});
+    QCOMPARE(ZU_GetQueueStatus(terminal.handle, &queued), ZU_STATUS(ZU_OK));
+    QCOMPARE(queued, 1000000000u - sizeof block);
+}
+
+void DriverSimulator::controlByte()
+{
+    Port terminal("Quarn Board A");
+    Port control("Quarn Board D");
+    QCOMPARE(control.status, ZU_STATUS(ZU_OK));
+    // Written as serial data, nothing counts as a control byte.
+    QCOMPARE(control.send("\x06"), ZU_STATUS(ZU_OK));
+    QCOMPARE(terminal.ask("status\r").right(8), QByteArray("ctl=--\r\n"));
+    QCOMPARE(ZU_SetBitMode(control.handle, 0x07, ZU_BITMODE_ASYNC_BITBANG), ZU_STATUS(ZU_OK));
+
+    const struct {
+        QByteArray bytes;
+        QByteArray reply;
+    } steps[] = {
+        {"\x06", "Quarn Board ready\r\nctl=06\r\n"},
+        {"\x07", "ctl=07\r\n"},
+        {"\x04", "ctl=04\r\n"},
+        {QByteArray("\x00\x02\x03", 3), "Quarn Board ready\r\nctl=03\r\n"},
+        {QByteArray("\x00\x0f\x01\x02", 4), "Quarn Board ready\r\nQuarn Board ready\r\nctl=02\r\n"},
+    };
+    for (const auto& step : steps) {
+        QCOMPARE(control.send(step.bytes), ZU_STATUS(ZU_OK));
+        const QByteArray reply = terminal.ask("status\r");
+        const QByteArray ready = reply.left(reply.lastIndexOf("baud="));
+        QCOMPARE(ready + reply.right(8), step.reply);
+    }
+    uint8_t pins = 0;
+    QCOMPARE(ZU_GetBitMode(control.handle, &pins), ZU_STATUS(ZU_OK));
+    QCOMPARE(pins, uint8_t{0x02});
+}
+
+void DriverSimulator::loopBack_data()
+{
+    QTest::addColumn<QByteArray>("description");
+    for (const char* description : {"Quarn Board B", "Quarn Board C", "QL-2600 A", "QL-2600 B", "QL-1500"})
+        QTest::newRow(description) << QByteArray(description);
+}
+
+void DriverSimulator::loopBack()
+{
+    QFETCH(QByteArray, description);
+    Port port(description);
+    QCOMPARE(port.status, ZU_STATUS(ZU_OK));
+    QByteArray every(256, '\0');
+    std::iota(every.begin(), every.end(), 0);
+    QCOMPARE(port.send(every + kEnd), ZU_STATUS(ZU_OK));
+    QCOMPARE(port.readUntil(kEnd), every + kEnd);
+}
+
+void DriverSimulator::idleQueueStatus()
+{
+    Port port("QL-1500");
+    for (int i = 0; i < 3; ++i) {
+        uint32_t queued = 99;
+        QCOMPARE(ZU_GetQueueStatus(port.handle, &queued), ZU_STATUS(ZU_OK));
+        QCOMPARE(queued, 0u);
+    }
+}
+
+void DriverSimulator::unplug()
+{
+    Port terminal("Quarn Board A");
+    Port second("Quarn Board B");
+    Port control("Quarn Board D");
+    QCOMPARE(ZU_SetBaudRate(terminal.handle, 57600), ZU_STATUS(ZU_OK));
+    QCOMPARE(terminal.send("unplug 1\r"), ZU_STATUS(ZU_OK));
+
+    char byte = 0;
+    uint32_t count = 7;
+    for (const ZU_HANDLE handle : {terminal.handle, second.handle, control.handle}) {
+        QCOMPARE(ZU_GetQueueStatus(handle, &count), ZU_STATUS(ZU_DEVICE_LOST));
+        QCOMPARE(count, 0u);
+        QCOMPARE(ZU_Read(handle, &byte, 1, &count), ZU_STATUS(ZU_DEVICE_LOST));
+        QCOMPARE(ZU_Write(handle, &byte, 1, &count), ZU_STATUS(ZU_DEVICE_LOST));
+        QCOMPARE(ZU_SetBaudRate(handle, 9600), ZU_STATUS(ZU_DEVICE_LOST));
+    }
+    QVERIFY(!listed("Quarn Board A"));
+    QVERIFY(listed("QL-1500"));
+    QCOMPARE(Port("Quarn Board A").status, ZU_STATUS(ZU_DEVICE_NOT_FOUND));
+
+    QTRY_VERIFY_WITH_TIMEOUT(listed("Quarn Board A"), 5000);
+    // The old handles stay dead, and the board is back as new.
+    QCOMPARE(ZU_GetQueueStatus(second.handle, &count), ZU_STATUS(ZU_DEVICE_LOST));
+    Port again("Quarn Board A");
+    QCOMPARE(again.status, ZU_STATUS(ZU_OK));
+    QCOMPARE(again.ask("status\r"),
+             QByteArray("baud=9600 data=8 parity=none stop=1 flow=none rts=0 dtr=0 ctl=--\r\n"));
+    const ZU_HANDLE lost = terminal.handle;
+    QCOMPARE(terminal.close(), ZU_STATUS(ZU_DEVICE_LOST));
+    QCOMPARE(ZU_Close(lost), ZU_STATUS(ZU_INVALID_HANDLE));
+}
+
+void DriverSimulator::stateKeptWhileNamed()
+{
+    {
+        Port terminal("Quarn Board A");
+        QCOMPARE(ZU_SetBaudRate(terminal.handle, 4800), ZU_STATUS(ZU_OK));
+    }
+    qputenv("ZUKQIO_SIMULATE", "board,dual");
+    QCOMPARE(enumerate().size(), std::size_t{6});
+    Port terminal("Quarn Board A");
+    QCOMPARE(terminal.ask("status\r").left(10), QByteArray("baud=4800 "));
+    Port dual("QL-2600 A");
+    qputenv("ZUKQIO_SIMULATE", "board");
+    QCOMPARE(enumerate().size(), std::size_t{4});
+    uint32_t queued = 0;
+    QCOMPARE(ZU_GetQueueStatus(dual.handle, &queued), ZU_STATUS(ZU_DEVICE_LOST));
+    QCOMPARE(ZU_GetQueueStatus(terminal.handle, &queued), ZU_STATUS(ZU_OK));
+}
+
+// The program's pattern: the receive thread polls and reads, the transmit thread writes, the UI
+// thread changes settings and closes; two closers race as the UI and a failed read would.
+void DriverSimulator::threeThreadsOneHandle()
+{
+    constexpr uint64_t kWindow = 1 << 16;
+    constexpr uint64_t kEnough = 1 << 20;
+    Port port("QL-1500");
+    const ZU_HANDLE handle = port.handle;
+    std::atomic<uint64_t> sent{0};
+    std::atomic<uint64_t> received{0};
+    std::atomic<bool> inOrder{true};
+    ZU_STATUS readerEnd = ZU_OK;
+    ZU_STATUS writerEnd = ZU_OK;
+
+    std::thread reader([&] {
+        uint8_t expected = 0;
+        std::vector<uint8_t> block(4096);
+        for (;;) {
+            uint32_t queued = 0;
+            uint32_t read = 0;
+            ZU_STATUS status = ZU_GetQueueStatus(handle, &queued);
+            if (status == ZU_OK && queued > 0)
+                status = ZU_Read(handle, block.data(), std::min<uint32_t>(queued, 4096), &read);
+            if (status != ZU_OK) {
+                readerEnd = status;
+                return;
+            }
+            for (uint32_t i = 0; i < read; ++i)
+                inOrder = inOrder && block[i] == expected++;
+            received += read;
+        }
+    });
+    std::thread writer([&] {
+        uint8_t next = 0;
+        uint8_t block[97];
+        for (;;) {
+            // Stay within the receive buffer so no byte is dropped.
+            if (sent - received > kWindow) {
+                std::this_thread::yield();
+                // Keeps calling while it waits, so a close is noticed here too.
+                if (ZU_GetBitMode(handle, block) == ZU_OK)
+                    continue;
+            }
+            for (uint8_t& byte : block)
+                byte = next++;
+            uint32_t written = 0;
+            const ZU_STATUS status = ZU_Write(handle, block, sizeof block, &written);
+            if (status != ZU_OK) {
+                writerEnd = status;
+                return;
+            }
+            sent += written;
+        }
+    });
+
+    bool settersOk = true;
+    QDeadlineTimer deadline(kPatience);
+    for (uint32_t pass = 0; received < kEnough && !deadline.hasExpired(); ++pass) {
+        const uint32_t baud = 300 * (1 + pass % 64);
+        settersOk = settersOk && ZU_SetBaudRate(handle, baud) == ZU_OK &&
+                    ZU_SetDataCharacteristics(handle, baud % 4, baud % 3, baud % 5) == ZU_OK &&
+                    ((baud & 1) ? ZU_SetRts(handle) : ZU_ClrRts(handle)) == ZU_OK;
+    }
+    ZU_STATUS closed[2] = {};
+    std::thread closer([&] { closed[1] = ZU_Close(handle); });
+    closed[0] = ZU_Close(handle);
+    closer.join();
+    reader.join();
+    writer.join();
+    port.handle = nullptr;
+
+    QVERIFY(settersOk);
+    QVERIFY(received >= kEnough);
+    QVERIFY(inOrder);
+    QCOMPARE(std::min(closed[0], closed[1]), ZU_STATUS(ZU_OK));
+    QCOMPARE(std::max(closed[0], closed[1]), ZU_STATUS(ZU_INVALID_HANDLE));
+    QCOMPARE(readerEnd, ZU_STATUS(ZU_INVALID_HANDLE));
+    QCOMPARE(writerEnd, ZU_STATUS(ZU_INVALID_HANDLE));
+    QCOMPARE(Port("QL-1500").status, ZU_STATUS(ZU_OK));
+}
+
+QTEST_GUILESS_MAIN(DriverSimulator)
+#include "tst_driversimulator.moc"
