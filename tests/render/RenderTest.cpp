@@ -96,12 +96,14 @@ private slots:
         QFETCH(int, byte);
         QFETCH(int, useCrLf);
         form->useCrLf = useCrLf;
+        QFETCH(QString, text);
+        QFETCH(QString, hex);
         receive(QByteArray(1, char(byte)));
-        QCOMPARE(text->text(), QFETCH(QString, text));
-        QCOMPARE(hex->text(), QFETCH(QString, hex));
+        QCOMPARE(this->text->text(), text);
+        QCOMPARE(this->hex->text(), hex);
         // One column per byte, whatever the byte.
         if (byte >= 0x80)
-            QCOMPARE(text->text().size(), 1);
+            QCOMPARE(this->text->text().size(), 1);
     }
 
     void helloLine_data()
@@ -122,12 +124,15 @@ private slots:
     {
         QFETCH(int, useCrLf);
         form->useCrLf = useCrLf;
+        QFETCH(QString, text);
+        QFETCH(QString, hex);
+        QFETCH(int, textRows);
         receive(QByteArray::fromHex("48656C6C6F0D0A"));
-        QCOMPARE(text->text(), QFETCH(QString, text));
-        QCOMPARE(hex->text(), QFETCH(QString, hex));
-        QCOMPARE(text->rowCount(), QFETCH(int, textRows));
-        QCOMPARE(text->caretPosition(), text->text().size());
-        QCOMPARE(hex->caretPosition(), hex->text().size());
+        QCOMPARE(this->text->text(), text);
+        QCOMPARE(this->hex->text(), hex);
+        QCOMPARE(this->text->rowCount(), textRows);
+        QCOMPARE(this->text->caretPosition(), text.size());
+        QCOMPARE(this->hex->caretPosition(), hex.size());
     }
 
     void loneCarriageReturnContinuesTheRow()
@@ -158,11 +163,12 @@ private slots:
     void rowLimit()
     {
         QFETCH(int, lineCount);
+        QFETCH(QString, firstLine);
         // The last line has no line end, so it is a row of its own.
         QByteArray bytes = lines(1, lineCount - 1) + "line" + QByteArray::number(lineCount);
         receive(bytes);
         QCOMPARE(text->rowCount(), 1000);
-        QCOMPARE(text->text().section('\n', 0, 0), QFETCH(QString, firstLine));
+        QCOMPARE(text->text().section('\n', 0, 0), firstLine);
         QVERIFY(text->text().endsWith("line" + QString::number(lineCount)));
     }
 
