@@ -11,6 +11,7 @@
 #include <mutex>
 
 class FormquarnUi;
+class QFile;
 class TInThread;
 class TOutThread;
 class RenderGate;
@@ -34,6 +35,13 @@ public:
     CUart uartList;
     int useCrLf = 0;
     int localEcho = 0;
+    std::unique_ptr<QFile> logFile;
+    std::unique_ptr<QFile> receiveFile;
+    std::unique_ptr<QFile> sendFile;
+
+    // Application shell (Formquarn.cpp).
+    void menuButtonBigButtons0Click();
+    void menuButtonBigMenuItems4Click();
 
     // Terminal rendering (Formquarn_render.cpp).
     void DisplayReceived(const std::uint8_t* bytes, std::int32_t count);

@@ -1,19 +1,178 @@
 #include "FormquarnUi.h"
 
+#include "RibbonGroup.h"
+#include "RibbonPager.h"
+#include "RibbonPictures.h"
+#include "RibbonStyle.h"
 #include "TerminalView.h"
 
+#include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
 #include <QMainWindow>
+#include <QMenu>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QStatusBar>
 #include <QTabWidget>
+#include <QTimer>
+#include <QToolButton>
 #include <QVBoxLayout>
+#include <QWidgetAction>
 
 namespace {
 
-TerminalView* addViewPage(QTabWidget* pager, QWidget*& page, const QString& title)
+constexpr QSize kClientSize{772, 442};
+constexpr QSize kApplicationButtonSize{48, 48};
+constexpr QSize kLargePicture{32, 32};
+constexpr QSize kMenuButtonSize{75, 25};
+constexpr int kApplicationSubMenuWidth = 400;
+constexpr int kDropdownListWidth = 400;
+constexpr int kStatusBarHeight = 19;
+constexpr int kDroppedDownRows = 8;
+constexpr std::chrono::milliseconds kTimerInterval{1};
+
+template <class T> T* named(T* object, const char* name)
 {
-    page = new QWidget(pager);
+    object->setObjectName(QString::fromLatin1(name));
+    return object;
+}
+
+QWidget* addPage(RibbonPager* pager, const QString& title, const char* name)
+{
+    auto* page = named(new QWidget(pager), name);
+    auto* layout = new QHBoxLayout(page);
+    layout->setContentsMargins(3, 1, 3, 1);
+    layout->setSpacing(2);
+    layout->addStretch();
+    pager->addPage(page, title);
+    return page;
+}
+
+// Groups sit side by side, left-aligned; the stretch at the end of the page keeps them there.
+RibbonGroup* addGroup(QWidget* page, const QString& caption, const char* name)
+{
+    auto* group = named(new RibbonGroup(caption, page), name);
+    auto* layout = static_cast<QHBoxLayout*>(page->layout());
+    layout->insertWidget(layout->count() - 1, group);
+    return group;
+}
+
+QHBoxLayout* rowLayout(RibbonGroup* group)
+{
+    auto* layout = new QHBoxLayout(group->body());
+    layout->setContentsMargins(2, 2, 2, 2);
+    layout->setSpacing(2);
+    return layout;
+}
+
+// Two controls one above the other, as the check box and radio button groups show them.
+QVBoxLayout* columnLayout(RibbonGroup* group)
+{
+    auto* layout = new QVBoxLayout(group->body());
+    layout->setContentsMargins(8, 6, 8, 6);
+    layout->setSpacing(6);
+    return layout;
+}
+
+QToolButton* largeButton(RibbonGroup* group, const QString& text, RibbonPicture picture, const char* name)
+{
+    auto* button = named(new QToolButton(group->body()), name);
+    button->setText(text);
+    button->setIcon(ribbonPicture(picture));
+    button->setIconSize(kLargePicture);
+    button->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+    button->setAutoRaise(true);
+    button->setFocusPolicy(Qt::NoFocus);
+    button->setMinimumWidth(44);
+    group->body()->layout()->addWidget(button);
+    return button;
+}
+
+QCheckBox* checkBox(RibbonGroup* group, const QString& text, const char* name)
+{
+    auto* box = named(new QCheckBox(text, group->body()), name);
+    group->body()->layout()->addWidget(box);
+    return box;
+}
+
+QRadioButton* radioButton(RibbonGroup* group, const QString& text, const char* name)
+{
+    auto* button = named(new QRadioButton(text, group->body()), name);
+    group->body()->layout()->addWidget(button);
+    return button;
+}
+
+// A labelled drop-down list at (row, column) of the group's grid.
+QComboBox* comboBox(RibbonGroup* group, QLabel*& label, const QString& caption, const char* labelName,
+                    const QStringList& items, int startItem, bool editable, const char* name, int row,
+                    int column)
+{
+    auto* grid = static_cast<QGridLayout*>(group->body()->layout());
+    label = named(new QLabel(caption, group->body()), labelName);
+    auto* box = named(new QComboBox(group->body()), name);
+    box->addItems(items);
+    box->setCurrentIndex(startItem);
+    box->setEditable(editable);
+    box->setInsertPolicy(QComboBox::NoInsert);
+    box->setMaxVisibleItems(kDroppedDownRows);
+    box->setMinimumWidth(90);
+    label->setBuddy(box);
+    grid->addWidget(label, row, 2 * column);
+    grid->addWidget(box, row, 2 * column + 1);
+    return box;
+}
+
+QAction* menuItem(QMenu* menu, const QString& text, const char* name)
+{
+    auto* action = named(menu->addAction(text), name);
+    return action;
+}
+
+QMenu* subMenu(QMenu* menu, const QString& title, const char* name)
+{
+    auto* sub = named(new QMenu(title, menu), name);
+    menu->addMenu(sub);
+    return sub;
+}
+
+// The row of buttons along the bottom of a preview menu; a click closes the menu before any
+// handler of the button runs, because this connection is made first.
+QPushButton* addMenuButton(QMenu* menu, const QString& text, QAction*& row, const char* name)
+{
+    auto* action = new QWidgetAction(menu);
+    auto* bar = named(new QWidget(menu), "menuButtons");
+    bar->setAttribute(Qt::WA_StyledBackground);
+    auto* layout = new QHBoxLayout(bar);
+    layout->setContentsMargins(6, 5, 6, 5);
+    layout->addStretch();
+    auto* button = named(new QPushButton(text, bar), name);
+    button->setFixedSize(kMenuButtonSize);
+    layout->addWidget(button);
+    action->setDefaultWidget(bar);
+    menu->addAction(action);
+    QObject::connect(button, &QPushButton::clicked, menu, &QMenu::close);
+    row = action;
+    return button;
+}
+
+void attachContextMenu(TerminalView* view, QMenu* menu)
+{
+    view->setContextMenuPolicy(Qt::CustomContextMenu);
+    QObject::connect(view, &QWidget::customContextMenuRequested, menu,
+                     [view, menu](const QPoint& at) { menu->popup(view->viewport()->mapToGlobal(at)); });
+}
+
+TerminalView* addViewPage(QTabWidget* pager, QWidget*& page, const QString& title, const char* pageName,
+                          const char* viewName)
+{
+    page = named(new QWidget(pager), pageName);
     auto* layout = new QVBoxLayout(page);
     layout->setContentsMargins(0, 0, 0, 0);
-    auto* view = new TerminalView(page);
+    auto* view = named(new TerminalView(page), viewName);
     layout->addWidget(view);
     pager->addTab(page, title);
     return view;
@@ -24,9 +183,207 @@ TerminalView* addViewPage(QTabWidget* pager, QWidget*& page, const QString& titl
 void FormquarnUi::setupUi(QMainWindow* window)
 {
     window->setWindowTitle(QStringLiteral("Quarn Board"));
-    tabPagerClient = new QTabWidget(window);
+    window->setStyleSheet(ribbonStyleSheet());
+    window->resize(kClientSize);
+    window->move(0, 0);
+
+    auto* central = new QWidget(window);
+    auto* centralLayout = new QVBoxLayout(central);
+    centralLayout->setContentsMargins(0, 0, 0, 0);
+    centralLayout->setSpacing(0);
+    window->setCentralWidget(central);
+
+    // Ribbon.
+    tbPager = named(new RibbonPager(central), "tbPager");
+    tbPager->setCaption(QStringLiteral("Quarn Terminal Emulator"));
+    centralLayout->addWidget(tbPager);
+
+    pageTerminal = addPage(tbPager, QStringLiteral("Terminal"), "pageTerminal");
+    tbConnection = addGroup(pageTerminal, QStringLiteral("Connection"), "tbConnection");
+    rowLayout(tbConnection);
+    buttonConnect =
+        largeButton(tbConnection, QStringLiteral("Connect"), RibbonPicture::Connect, "buttonConnect");
+    buttonConnect->setPopupMode(QToolButton::MenuButtonPopup);
+    buttonDisconnect = largeButton(tbConnection, QStringLiteral("Disconnect"), RibbonPicture::Disconnect,
+                                   "buttonDisconnect");
+
+    tbUartSettings = addGroup(pageTerminal, QStringLiteral("Settings"), "tbUartSettings");
+    auto* grid = new QGridLayout(tbUartSettings->body());
+    grid->setContentsMargins(4, 4, 4, 2);
+    grid->setHorizontalSpacing(6);
+    grid->setVerticalSpacing(3);
+    cbUartBaud = comboBox(tbUartSettings, Label5, QStringLiteral("Baud Rate:"), "Label5",
+                          {QStringLiteral("300"), QStringLiteral("600"), QStringLiteral("1200"),
+                           QStringLiteral("2400"), QStringLiteral("4800"), QStringLiteral("9600"),
+                           QStringLiteral("19200"), QStringLiteral("38400"), QStringLiteral("57600"),
+                           QStringLiteral("115200"), QStringLiteral("230400"), QStringLiteral("460800"),
+                           QStringLiteral("921600"), QStringLiteral("1000000"), QStringLiteral("1500000"),
+                           QStringLiteral("2000000"), QStringLiteral("3000000")},
+                          5, true, "cbUartBaud", 0, 0);
+    cbUartFlowControl = comboBox(tbUartSettings, Label1, QStringLiteral("Flow Control:"), "Label1",
+                                 {QStringLiteral("None"), QStringLiteral("CTS/RTS"),
+                                  QStringLiteral("DTR/DSR"), QStringLiteral("XON/XOFF")},
+                                 1, false, "cbUartFlowControl", 1, 0);
+    cbUartParity = comboBox(tbUartSettings, Label3, QStringLiteral("Parity:"), "Label3",
+                            {QStringLiteral("None"), QStringLiteral("Odd"), QStringLiteral("Even"),
+                             QStringLiteral("Mark"), QStringLiteral("Space")},
+                            0, false, "cbUartParity", 2, 0);
+    cbUartDataBits =
+        comboBox(tbUartSettings, Label2, QStringLiteral("Data Bits:"), "Label2",
+                 {QStringLiteral("8"), QStringLiteral("7"), QStringLiteral("6"), QStringLiteral("5")}, 0,
+                 false, "cbUartDataBits", 0, 1);
+    cbUartStopBits = comboBox(tbUartSettings, Label4, QStringLiteral("Stop Bits:"), "Label4",
+                              {QStringLiteral("1"), QStringLiteral("1.5"), QStringLiteral("2")}, 0, false,
+                              "cbUartStopBits", 1, 1);
+    grid->setRowStretch(3, 1);
+
+    tbUartControl = addGroup(pageTerminal, QStringLiteral("Control"), "tbUartControl");
+    columnLayout(tbUartControl);
+    buttonAssertRTS = checkBox(tbUartControl, QStringLiteral("Assert RTS"), "buttonAssertRTS");
+    buttonAssertDTR = checkBox(tbUartControl, QStringLiteral("Assert DTR"), "buttonAssertDTR");
+
+    tbBoard = addGroup(pageTerminal, QStringLiteral("Display"), "tbBoard");
+    columnLayout(tbBoard);
+    buttonLocalEcho = checkBox(tbBoard, QStringLiteral("Local Echo"), "buttonLocalEcho");
+    buttonCRLF = checkBox(tbBoard, QStringLiteral("Use CR LF"), "buttonCRLF");
+
+    tbSettings = addGroup(pageTerminal, QStringLiteral("Configuration"), "tbSettings");
+    rowLayout(tbSettings);
+    buttonLoadSettings =
+        largeButton(tbSettings, QStringLiteral("Load"), RibbonPicture::Load, "buttonLoadSettings");
+    buttonSaveSettings =
+        largeButton(tbSettings, QStringLiteral("Save"), RibbonPicture::Save, "buttonSaveSettings");
+
+    pageEdit = addPage(tbPager, QStringLiteral("Edit"), "pageEdit");
+    tbEdit = addGroup(pageEdit, QStringLiteral("Edit"), "tbEdit");
+    rowLayout(tbEdit);
+    buttonPaste = largeButton(tbEdit, QStringLiteral("Paste"), RibbonPicture::Paste, "buttonPaste");
+    buttonCopy = largeButton(tbEdit, QStringLiteral("Copy"), RibbonPicture::Copy, "buttonCopy");
+    buttonClear = largeButton(tbEdit, QStringLiteral("Clear"), RibbonPicture::Clear, "buttonClear");
+
+    pageBoard = addPage(tbPager, QStringLiteral("Board"), "pageBoard");
+    tbBoardControl = addGroup(pageBoard, QStringLiteral("Control"), "tbBoardControl");
+    columnLayout(tbBoardControl);
+    // Siblings in one parent, so the two radio buttons exclude each other.
+    buttonEnableUART = radioButton(tbBoardControl, QStringLiteral("Normal UART"), "buttonEnableUART");
+    buttonEnableSPY = radioButton(tbBoardControl, QStringLiteral("SPY Mode"), "buttonEnableSPY");
+    buttonEnableUART->setChecked(true);
+    tbOutput = addGroup(pageBoard, QStringLiteral("Output"), "tbOutput");
+    columnLayout(tbOutput);
+    buttonAssertReset = checkBox(tbOutput, QStringLiteral("Assert RESET"), "buttonAssertReset");
+    buttonAssertProg = checkBox(tbOutput, QStringLiteral("Assert PROG"), "buttonAssertProg");
+
+    pageNextRelease = addPage(tbPager, QStringLiteral("Next Release"), "pageNextRelease");
+    tbFile = addGroup(pageNextRelease, QStringLiteral("File"), "tbFile");
+    rowLayout(tbFile);
+    buttonSend = largeButton(tbFile, QStringLiteral("Send..."), RibbonPicture::Send, "buttonSend");
+    buttonReceive =
+        largeButton(tbFile, QStringLiteral("Receive..."), RibbonPicture::Receive, "buttonReceive");
+    buttonLog = largeButton(tbFile, QStringLiteral("Log..."), RibbonPicture::Log, "buttonLog");
+    for (QToolButton* button : {buttonSend, buttonReceive, buttonLog})
+        button->setEnabled(false);
+    tbPager->setPageReachable(pageNextRelease, false);
+
+    // Connect-type popup on the arrow part of the Connect button.
+    popupConnectType = named(new QMenu(window), "popupConnectType");
+    connectTypeBoard = menuItem(popupConnectType, QStringLiteral("Quarn Board"), "connectTypeBoard");
+    connectTypeTerminal = menuItem(popupConnectType, QStringLiteral("Terminal Only"), "connectTypeTerminal");
+    connectTypeBoard->setCheckable(true);
+    connectTypeTerminal->setCheckable(true);
+    buttonConnect->setMenu(popupConnectType);
+
+    dropdownConnectMenu = named(new QMenu(window), "dropdownConnectMenu");
+    dropdownConnectMenu->setMinimumWidth(kDropdownListWidth);
+    dropdownConnectCancel = addMenuButton(dropdownConnectMenu, QStringLiteral("Cancel"),
+                                          dropdownConnectButtons, "dropdownConnectCancel");
+
+    // Application button and menu.
+    buttonBig = named(new QToolButton(tbPager), "buttonBig");
+    buttonBig->setFixedSize(kApplicationButtonSize);
+    buttonBig->setIcon(ribbonPicture(RibbonPicture::Application));
+    buttonBig->setIconSize(kLargePicture);
+    buttonBig->setFocusPolicy(Qt::NoFocus);
+    buttonBig->setPopupMode(QToolButton::InstantPopup);
+    tbPager->setApplicationButton(buttonBig);
+
+    menuButtonBig = named(new QMenu(window), "menuButtonBig");
+    menuConnectQuarn = subMenu(menuButtonBig, QStringLiteral("Connect Quarn"), "menuConnectQuarn");
+    menuConnectQuarn->addSection(QStringLiteral("Available Boards:"));
+    menuConnectUart = subMenu(menuButtonBig, QStringLiteral("Connect UART"), "menuConnectUart");
+    menuConnectUart->addSection(QStringLiteral("Available Devices:"));
+    menuButtonBig->addSeparator();
+    menuDisconnect = menuItem(menuButtonBig, QStringLiteral("Disconnect"), "menuDisconnect");
+    menuConfiguration = subMenu(menuButtonBig, QStringLiteral("Configuration..."), "menuConfiguration");
+    menuLoadSettings = menuItem(menuConfiguration, QStringLiteral("Load Settings..."), "menuLoadSettings");
+    menuSaveSettings = menuItem(menuConfiguration, QStringLiteral("Save Settings..."), "menuSaveSettings");
+    menuConfiguration->addSection(QStringLiteral("Preset Configurations"));
+    menuPresetCtsRts =
+        menuItem(menuConfiguration, QStringLiteral("UART 9600, 8, 1, N, CTS/RTS"), "menuPresetCtsRts");
+    menuPresetNoFlowControl = menuItem(
+        menuConfiguration, QStringLiteral("UART 4800, 8, 1, N, No Flow Control"), "menuPresetNoFlowControl");
+    menuAbout = menuItem(menuButtonBig, QStringLiteral("About..."), "menuAbout");
+    QAction* exitRow = nullptr;
+    menuButtonBigExit = addMenuButton(menuButtonBig, QStringLiteral("Exit"), exitRow, "menuButtonBigExit");
+    for (QMenu* sub : {menuConnectQuarn, menuConnectUart, menuConfiguration})
+        sub->setMinimumWidth(kApplicationSubMenuWidth);
+    buttonBig->setMenu(menuButtonBig);
+
+    // Client area.
+    tabPagerClient = named(new QTabWidget(central), "tabPagerClient");
     tabPagerClient->setTabPosition(QTabWidget::West);
-    memoText = addViewPage(tabPagerClient, tabPagerText, QStringLiteral("Text"));
-    memoHex = addViewPage(tabPagerClient, tabPagerHex, QStringLiteral("Hex"));
-    window->setCentralWidget(tabPagerClient);
+    tabPagerClient->setMovable(false);
+    memoText = addViewPage(tabPagerClient, tabPagerText, QStringLiteral("Text"), "tabPagerText", "memoText");
+    memoHex = addViewPage(tabPagerClient, tabPagerHex, QStringLiteral("Hex"), "tabPagerHex", "memoHex");
+    centralLayout->addWidget(tabPagerClient, 1);
+
+    popupMemoTextContext = named(new QMenu(window), "popupMemoTextContext");
+    Copy1 = menuItem(popupMemoTextContext, QStringLiteral("&Copy"), "Copy1");
+    Paste1 = menuItem(popupMemoTextContext, QStringLiteral("&Paste"), "Paste1");
+    Clear1 = menuItem(popupMemoTextContext, QStringLiteral("Clea&r"), "Clear1");
+    attachContextMenu(memoText, popupMemoTextContext);
+    popupMemoHexContext = named(new QMenu(window), "popupMemoHexContext");
+    MenuItem3 = menuItem(popupMemoHexContext, QStringLiteral("Clea&r"), "MenuItem3");
+    attachContextMenu(memoHex, popupMemoHexContext);
+
+    // Status bar.
+    statusBar = named(new QStatusBar(window), "statusBar");
+    statusBar->setFixedHeight(kStatusBarHeight);
+    const std::array<QString, 6> panelTexts = {QStringLiteral("Terminal:"),      QString(),
+                                               QStringLiteral("Board Control:"), QString(),
+                                               QStringLiteral("File:"),          QString()};
+    for (std::size_t i = 0; i < statusPanels.size(); ++i) {
+        statusPanels[i] = new QLabel(panelTexts[i], statusBar);
+        statusPanels[i]->setObjectName(QStringLiteral("statusPanel%1").arg(i));
+        statusBar->addWidget(statusPanels[i]);
+    }
+    statusPanels[4]->setEnabled(false);
+    statusPanels[5]->setEnabled(false);
+    window->setStatusBar(statusBar);
+
+    // Dialogs.
+    const QStringList settingsFilters = {QStringLiteral("QuarnBoard Settings (*.quarn)"),
+                                         QStringLiteral("All Files (*.*)")};
+    loadSettingsDialog = {QFileDialog::AcceptOpen, QStringLiteral("Load Settings"), settingsFilters, 0,
+                          QStringLiteral("quarn")};
+    saveSettingsDialog = {QFileDialog::AcceptSave, QStringLiteral("Save Settings"), settingsFilters, 0,
+                          QStringLiteral("quarn")};
+    sendFileDialog = {QFileDialog::AcceptOpen,
+                      QStringLiteral("Send File"),
+                      {QStringLiteral("Text Files (*.txt)"), QStringLiteral("All Files (*.*)")},
+                      1,
+                      QString()};
+    receiveFileDialog = {QFileDialog::AcceptSave,
+                         QStringLiteral("Receive File"),
+                         {QStringLiteral("Text File (*.txt)"), QStringLiteral("All Files (*.*)")},
+                         1,
+                         QString()};
+    logFileDialog = {QFileDialog::AcceptSave,
+                     QStringLiteral("Log File"),
+                     {QStringLiteral("QuarnBoard Log File (*.quarnlog)"), QStringLiteral("All Files (*.*)")},
+                     0,
+                     QStringLiteral("quarnlog")};
+
+    Timer1 = named(new QTimer(window), "Timer1");
+    Timer1->setInterval(kTimerInterval);
+    Timer1->setTimerType(Qt::PreciseTimer);
 }

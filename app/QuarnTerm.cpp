@@ -1,13 +1,16 @@
 #include "Formquarn.h"
-
-#include <QApplication>
+#include "QuarnApplication.h"
 
 int main(int argc, char* argv[])
 {
-    QApplication application(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("Quarn Board Terminal Application"));
-    TForm1 form;
-    form.show();
-    application.exec();
+    QuarnApplication application(argc, argv);
+    try {
+        TForm1 form;
+        form.show();
+        application.exec();
+    } catch (...) {
+        // A failure while the window is built; failures of handlers never get here.
+        QuarnApplication::showCurrentFailure();
+    }
     return 0;
 }

@@ -1,0 +1,13 @@
+#include "FileDialogDefinition.h"
+
+void FileDialogDefinition::apply(QFileDialog& dialog) const
+{
+    dialog.setAcceptMode(acceptMode);
+    dialog.setFileMode(QFileDialog::AnyFile);
+    dialog.setOption(QFileDialog::DontConfirmOverwrite);
+    dialog.setWindowTitle(title);
+    dialog.setNameFilters(nameFilters);
+    if (selectedFilter >= 0 && selectedFilter < nameFilters.size())
+        dialog.selectNameFilter(nameFilters.at(selectedFilter));
+    dialog.setDefaultSuffix(defaultSuffix);
+}

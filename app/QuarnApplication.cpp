@@ -1,0 +1,44 @@
+#include "QuarnApplication.h"
+
+#include <QMessageBox>
+#include <exception>
+
+QuarnApplication::QuarnApplication(int& argc, char** argv) : QApplication(argc, argv)
+{
+    setApplicationName(QString::fromLatin1(kTitle));
+}
+
+bool QuarnApplication::notify(QObject* receiver, QEvent* event)
+{
+    try {
+        return QApplication::notify(receiver, event);
+    } catch (...) {
+        showCurrentFailure();
+    }
+    return false;
+}
+
+QString QuarnApplication::failureText(const QString& message)
+{
+    if (!message.isEmpty() && message.back() > QLatin1Char('.'))
+        return message + QLatin1Char('.');
+    return message;
+}
+
+void QuarnApplication::showFailure(const QString& message)
+{
+    QMessageBox box(QMessageBox::Critical, QString::fromLatin1(kTitle), failureText(message),
+                    QMessageBox::Ok);
+    box.exec();
+}
+
+void QuarnApplication::showCurrentFailure()
+{
+    try {
+        throw;
+    } catch (const std::exception& failure) {
+        showFailure(QString::fromLocal8Bit(failure.what()));
+    } catch (...) {
+        showFailure(QString());
+    }
+}
