@@ -69,6 +69,11 @@ char16_t controlCode(int key)
     }
 }
 
+bool containsLineBreak(const QString& text)
+{
+    return std::find(text.cbegin(), text.cend(), kLineBreak) != text.cend();
+}
+
 bool isNavigationKey(int key)
 {
     switch (key) {
@@ -127,7 +132,7 @@ void TerminalView::deleteFirstRows(int rows)
 {
     if (rows <= 0)
         return;
-    const bool accessible = QAccessible::isActive();
+    const bool accessible = accessibilityActive();
     QString removed;
     int removedLength = 0;
     int removedRows = 0;
@@ -184,6 +189,24 @@ void TerminalView::caretToEnd()
 
 void TerminalView::insertAtCaret(const QString& text)
 {
+    // Rendering appends a character or two at a time at the end: keep that path short.
+    Line& last = lines.back();
+    if (caret == anchor && caret.line == int(lines.size()) - 1 && caret.column == int(last.text.size()) &&
+        !containsLineBreak(text)) {
+        const int lastRowStart = last.wraps.empty() ? 0 : last.wraps.back();
+        last.text.append(text);
+        if (int(last.text.size()) - lastRowStart > columns) {
+            const int rowsBefore = last.rows();
+            wrapFrom(last, lastRowStart);
+            totalRows += last.rows() - rowsBefore;
+        }
+        totalLength += int(text.size());
+        caret.column = anchor.column = int(last.text.size());
+        if (accessibilityActive())
+            noteInserted(totalLength - int(text.size()), text);
+        contentChanged();
+        return;
+    }
     if (text.isEmpty() && !hasSelection())
         return;
     replace(selectionBegin(), selectionEnd(), text);
@@ -195,14 +218,15 @@ void TerminalView::newLine()
     ++totalRows;
     ++totalLength;
     caret = anchor = endPos();
-    if (QAccessible::isActive())
+    if (accessibilityActive())
         noteInserted(totalLength - 1, QString(kLineBreak));
     contentChanged();
 }
 
 void TerminalView::beginUpdate()
 {
-    ++updateDepth;
+    if (updateDepth++ == 0)
+        accessibleInUpdate = QAccessible::isActive();
 }
 
 void TerminalView::endUpdate()
@@ -448,23 +472,7 @@ TerminalView::Pos TerminalView::endPos() const
 
 void TerminalView::replace(Pos from, Pos to, QStringView text)
 {
-    const bool accessible = QAccessible::isActive();
-    Line& target = lines[from.line];
-
-    // Appending to a line, as rendering does byte by byte: only its last row can change.
-    if (from == to && from.column == int(target.text.size()) && !text.contains(kLineBreak)) {
-        const int rowsBefore = target.rows();
-        target.text.append(text);
-        wrapFrom(target, rowStart(target, rowsBefore - 1));
-        totalRows += target.rows() - rowsBefore;
-        totalLength += int(text.size());
-        caret = anchor = Pos{from.line, int(target.text.size())};
-        if (accessible)
-            noteInserted(offsetOf(from), text.toString());
-        contentChanged();
-        return;
-    }
-
+    const bool accessible = accessibilityActive();
     const int position = accessible ? offsetOf(from) : 0;
     const QString removed = accessible ? textBetween(from, to) : QString();
     int removedRows = 0;
@@ -700,9 +708,15 @@ void TerminalView::noteRemoved(int position, const QString& text)
     caretNotePending = true;
 }
 
+bool TerminalView::accessibilityActive() const
+{
+    // Asked once per update: rendering inserts byte by byte.
+    return updateDepth > 0 ? accessibleInUpdate : QAccessible::isActive();
+}
+
 void TerminalView::noteCaretMoved()
 {
-    if (!QAccessible::isActive())
+    if (!accessibilityActive())
         return;
     caretNotePending = true;
     if (updateDepth == 0)

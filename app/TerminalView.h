@@ -131,6 +131,7 @@ private:
     void restartBlink();
     void noteInserted(int position, const QString& text);
     void noteRemoved(int position, const QString& text);
+    bool accessibilityActive() const;
     void noteCaretMoved();
     void sendPendingInsert();
     void flushAccessibility();
@@ -148,6 +149,7 @@ private:
     bool scrollPending = false;
     bool caretShown = true;
     bool caretNotePending = false;
+    bool accessibleInUpdate = false;
     PendingInsert pendingInsert;
     QBasicTimer blinkTimer;
 };
