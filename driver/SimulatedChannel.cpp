@@ -41,7 +41,7 @@ ZU_STATUS SimulatedChannel::failure() const
 {
     if (chip_.lost())
         return ZU_DEVICE_LOST;
-    return open_ ? ZU_OK : ZU_DEVICE_NOT_OPENED;
+    return open_ ? ZU_OK : ZU_INVALID_HANDLE;
 }
 
 template <typename Change> ZU_STATUS SimulatedChannel::change(Change&& apply)

@@ -14,19 +14,20 @@ typedef void* ZU_HANDLE;
 
 enum {
     ZU_OK = 0,
-    ZU_INVALID_HANDLE = 1,
-    ZU_DEVICE_NOT_FOUND = 2,
-    ZU_DEVICE_NOT_OPENED = 3,
-    ZU_IO_ERROR = 4,
-    ZU_INVALID_PARAMETER = 6,
-    ZU_INVALID_BAUD_RATE = 7,
-    ZU_NOT_SUPPORTED = 17,
-    ZU_DEVICE_BUSY = 19,
-    ZU_ACCESS_DENIED = 20,
-    ZU_DEVICE_LOST = 21,
+    ZU_INVALID_HANDLE = 1,    // not a handle from ZU_OpenEx, or already closed
+    ZU_DEVICE_NOT_FOUND = 2,  // nothing in the device list matches what ZU_OpenEx was given
+    ZU_DEVICE_NOT_OPENED = 3, // the device is there but could not be opened
+    ZU_IO_ERROR = 4,          // the device refused an operation
+    ZU_INVALID_PARAMETER = 6, // null pointer, unknown flag or out-of-range code
+    ZU_INVALID_BAUD_RATE = 7, // 0 or above 12,000,000
+    ZU_NOT_SUPPORTED = 17,    // a mode or setting this device cannot do
+    ZU_DEVICE_BUSY = 19,      // the channel is already open
+    ZU_ACCESS_DENIED = 20,    // the system refused access to the device
+    ZU_DEVICE_LOST = 21,      // the device went away; ZU_Close still frees the handle
 };
 
-// Open-by flags of ZU_OpenEx.
+// Open-by flags of ZU_OpenEx. By serial number or description the argument is the NUL-terminated
+// text; by location it is the location id itself, carried in the pointer's value.
 enum { ZU_OPEN_BY_SERIAL_NUMBER = 1, ZU_OPEN_BY_DESCRIPTION = 2, ZU_OPEN_BY_LOCATION = 4 };
 
 // Flow-control codes of ZU_SetFlowControl.
@@ -48,6 +49,7 @@ typedef struct {
 
 ZU_STATUS ZU_CreateDeviceInfoList(uint32_t* count);
 ZU_STATUS ZU_GetDeviceInfoList(ZU_DEVICE_INFO* list, uint32_t* count);
+// Flags 0 only: arg1 receives the number of entries of the last ZU_CreateDeviceInfoList (uint32_t).
 ZU_STATUS ZU_ListDevices(void* arg1, void* arg2, uint32_t flags);
 ZU_STATUS ZU_OpenEx(const void* arg, uint32_t flags, ZU_HANDLE* handle);
 ZU_STATUS ZU_Close(ZU_HANDLE handle);

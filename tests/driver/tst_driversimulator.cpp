@@ -99,6 +99,8 @@ private slots:
     void enumeration_data();
     void enumeration();
     void partialList();
+    void openBy_data();
+    void openBy();
     void firmware_data();
     void firmware();
     void help();
@@ -179,6 +181,34 @@ void DriverSimulator::partialList()
     uint32_t count = 0;
     QCOMPARE(ZU_ListDevices(&count, nullptr, 0), ZU_STATUS(ZU_OK));
     QCOMPARE(count, 7u);
+}
+
+void DriverSimulator::openBy_data()
+{
+    QTest::addColumn<QByteArray>("key");
+    QTest::addColumn<uint32_t>("openBy");
+    QTest::addColumn<int>("index");
+    QTest::newRow("description") << QByteArray("QL-2600 B") << uint32_t{ZU_OPEN_BY_DESCRIPTION} << 5;
+    QTest::newRow("serial number") << QByteArray("QB0001C") << uint32_t{ZU_OPEN_BY_SERIAL_NUMBER} << 2;
+    QTest::newRow("location") << QByteArray() << uint32_t{ZU_OPEN_BY_LOCATION} << 6;
+}
+
+void DriverSimulator::openBy()
+{
+    QFETCH(QByteArray, key);
+    QFETCH(uint32_t, openBy);
+    QFETCH(int, index);
+    const ZU_DEVICE_INFO wanted = enumerate().at(index);
+    const void* argument =
+        key.isNull() ? reinterpret_cast<void*>(uintptr_t{wanted.locationId}) : key.constData();
+    ZU_HANDLE handle = nullptr;
+    QCOMPARE(ZU_OpenEx(argument, openBy, &handle), ZU_STATUS(ZU_OK));
+    // The list marks the open channel, and only that one.
+    const auto list = enumerate();
+    for (int i = 0; i < int(list.size()); ++i)
+        QCOMPARE(list[i].flags, uint32_t(i == index ? 1 : 0));
+    QCOMPARE(ZU_Close(handle), ZU_STATUS(ZU_OK));
+    QCOMPARE(enumerate().at(index).flags, 0u);
 }
 
 void DriverSimulator::firmware_data()
