@@ -3,6 +3,7 @@
 #include "ModelNames.h"
 
 #include <cstdio>
+#include <string>
 
 namespace {
 
@@ -62,13 +63,12 @@ ZU_DEVICE_INFO SimulatedChip::record(std::size_t index) const
     static constexpr char kSerialPrefix[] = {'B', 'D', 'S'};
     std::snprintf(info.serialNumber, sizeof info.serialNumber, "Q%c%04u%c",
                   kSerialPrefix[static_cast<int>(kind_)], number_, letter);
-    const char* name = kind_ == Kind::Board ? "Quarn Board" : modelName(info.type);
-    char numbered[8] = "";
+    std::string description = kind_ == Kind::Board ? "Quarn Board" : modelName(info.type);
     if (number_ > 1)
-        std::snprintf(numbered, sizeof numbered, " %u", number_);
-    char suffix[3] = {' ', letter, '\0'};
-    std::snprintf(info.description, sizeof info.description, "%s%s%s", name, numbered,
-                  lettered ? suffix : "");
+        description += " " + std::to_string(number_);
+    if (lettered)
+        description += std::string(" ") + letter;
+    std::snprintf(info.description, sizeof info.description, "%s", description.c_str());
     return info;
 }
 
