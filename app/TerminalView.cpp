@@ -181,6 +181,7 @@ void TerminalView::deleteFirstRows(int rows)
 
 void TerminalView::caretToEnd()
 {
+    syncColumns();
     caret = anchor = endPos();
     noteCaretMoved();
     requestRepaint();
@@ -225,8 +226,10 @@ void TerminalView::newLine()
 
 void TerminalView::beginUpdate()
 {
-    if (updateDepth++ == 0)
-        accessibleInUpdate = QAccessible::isActive();
+    if (updateDepth++ > 0)
+        return;
+    accessibleInUpdate = QAccessible::isActive();
+    syncColumns();
 }
 
 void TerminalView::endUpdate()
@@ -354,6 +357,25 @@ void TerminalView::rewrapAll()
         rewrap(line);
         totalRows += line.rows();
     }
+}
+
+void TerminalView::setColumns(int wanted)
+{
+    if (wanted == columns)
+        return;
+    const int topLine = rowRef(verticalScrollBar()->value()).line;
+    columns = wanted;
+    rewrapAll();
+    updateScrollBar();
+    verticalScrollBar()->setValue(globalRow(Pos{topLine, 0}));
+}
+
+void TerminalView::syncColumns()
+{
+    // A hidden view (the page not on top) gets its resize event only when shown, and its viewport
+    // keeps the old width until then; rows must still be counted at the width it was given.
+    if (testAttribute(Qt::WA_PendingResizeEvent))
+        setColumns(columnsFor(contentsRect().width() - verticalScrollBar()->sizeHint().width()));
 }
 
 int TerminalView::columnsFor(int width) const
@@ -830,16 +852,8 @@ void TerminalView::paintEvent(QPaintEvent* event)
 void TerminalView::resizeEvent(QResizeEvent* event)
 {
     QAbstractScrollArea::resizeEvent(event);
-    const int wanted = columnsFor(viewport()->width());
-    if (wanted != columns) {
-        const int topLine = rowRef(verticalScrollBar()->value()).line;
-        columns = wanted;
-        rewrapAll();
-        updateScrollBar();
-        verticalScrollBar()->setValue(globalRow(Pos{topLine, 0}));
-    } else {
-        updateScrollBar();
-    }
+    setColumns(columnsFor(viewport()->width()));
+    updateScrollBar();
 }
 
 void TerminalView::keyPressEvent(QKeyEvent* event)

@@ -92,6 +92,8 @@ private:
     void wrapFrom(Line& line, int start) const;
     void rewrap(Line& line) const;
     void rewrapAll();
+    void setColumns(int wanted);
+    void syncColumns();
     int columnsFor(int width) const;
     int rowStart(const Line& line, int row) const;
     int rowEnd(const Line& line, int row) const; // excludes the next row's start

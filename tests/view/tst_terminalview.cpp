@@ -97,6 +97,8 @@ private slots:
     void deleteFirstRowsMatchesSingleDeletions();
     void deleteFirstRowsLeavesCaretAtStart();
     void resizeRewraps();
+    void hiddenViewWrapsAtItsGivenWidth();
+    void randomEditsKeepTextAndRows();
     void insertReplacesSelection_data();
     void insertReplacesSelection();
     void newLine_data();
@@ -254,6 +256,64 @@ void TestTerminalView::resizeRewraps()
     QCOMPARE(view->rowCount(), referenceRowCount(text, columns));
     view->deleteFirstRows(1);
     QCOMPARE(view->text(), referenceDeleteFirstRow(text, columns));
+}
+
+void TestTerminalView::hiddenViewWrapsAtItsGivenWidth()
+{
+    // The page not on top gets no resize event until shown; its rows still count at its width.
+    TerminalView hidden;
+    hidden.resize(view->size());
+    const QString text = QStringLiteral("aaa bbb ccc ddd eee fff ggg");
+    hidden.caretToEnd();
+    hidden.beginUpdate();
+    appendLikeRendering(hidden, text);
+    hidden.endUpdate();
+    QCOMPARE(hidden.rowCount(), referenceRowCount(text, kColumns));
+}
+
+void TestTerminalView::randomEditsKeepTextAndRows()
+{
+    QRandomGenerator random(23);
+    QString model;
+    for (int step = 0; step < 2000; ++step) {
+        const int length = int(model.size());
+        switch (random.bounded(5)) {
+        case 0: {
+            const QString inserted = randomText(random, random.bounded(25));
+            const int start = random.bounded(length + 1);
+            const int selected = random.bounded(length - start + 1);
+            view->setSelection(start, selected);
+            view->insertAtCaret(inserted);
+            model.replace(start, selected, inserted);
+            QCOMPARE(view->caretPosition(), start + int(inserted.size()));
+            break;
+        }
+        case 1: {
+            const int rows = random.bounded(4);
+            view->deleteFirstRows(rows);
+            for (int k = 0; k < rows; ++k)
+                model = referenceDeleteFirstRow(model, kColumns);
+            break;
+        }
+        case 2: {
+            const int start = random.bounded(length + 1);
+            view->setSelection(start, random.bounded(2));
+            const int selected = view->selectionLength();
+            sendKey(view.get(), Qt::Key_Delete, Qt::NoModifier, QString());
+            model.remove(start, std::max(selected, 1));
+            break;
+        }
+        default: {
+            const QString appended = randomText(random, random.bounded(40));
+            view->caretToEnd();
+            appendLikeRendering(*view, appended);
+            model += appended;
+            break;
+        }
+        }
+        QCOMPARE(view->text(), model);
+        QCOMPARE(view->rowCount(), referenceRowCount(model, kColumns));
+    }
 }
 
 void TestTerminalView::insertReplacesSelection_data()
