@@ -34,12 +34,22 @@ HandleTable& handles()
     return table;
 }
 
-template <typename Call> ZU_STATUS onChannel(ZU_HANDLE handle, Call&& call)
+// Nothing may unwind into the caller, which is C.
+template <typename Body> ZU_STATUS guarded(Body&& body) noexcept
 {
-    const HandleTable::Use channel = handles().use(handle);
-    if (!channel)
-        return ZU_INVALID_HANDLE;
-    return call(*channel);
+    try {
+        return body();
+    } catch (...) {
+        return ZU_INSUFFICIENT_RESOURCES;
+    }
+}
+
+template <typename Call> ZU_STATUS onChannel(ZU_HANDLE handle, Call&& call) noexcept
+{
+    return guarded([&] {
+        const HandleTable::Use channel = handles().use(handle);
+        return channel ? call(*channel) : ZU_STATUS(ZU_INVALID_HANDLE);
+    });
 }
 
 } // namespace
@@ -48,8 +58,11 @@ ZU_EXPORT ZU_STATUS ZU_CreateDeviceInfoList(uint32_t* count)
 {
     if (!count)
         return ZU_INVALID_PARAMETER;
-    *count = devices().refresh();
-    return ZU_OK;
+    *count = 0;
+    return guarded([&] {
+        *count = devices().refresh();
+        return ZU_STATUS(ZU_OK);
+    });
 }
 
 ZU_EXPORT ZU_STATUS ZU_GetDeviceInfoList(ZU_DEVICE_INFO* list, uint32_t* count)
@@ -78,16 +91,24 @@ ZU_EXPORT ZU_STATUS ZU_OpenEx(const void* arg, uint32_t flags, ZU_HANDLE* handle
     const bool byText = flags == ZU_OPEN_BY_SERIAL_NUMBER || flags == ZU_OPEN_BY_DESCRIPTION;
     if ((!byText && flags != ZU_OPEN_BY_LOCATION) || (byText && !arg))
         return ZU_INVALID_PARAMETER;
-    std::shared_ptr<Channel> channel;
-    const ZU_STATUS status = devices().open(arg, flags, channel);
-    if (status == ZU_OK)
-        *handle = handles().add(std::move(channel));
-    return status;
+    return guarded([&] {
+        std::shared_ptr<Channel> channel;
+        const ZU_STATUS status = devices().open(arg, flags, channel);
+        if (status != ZU_OK)
+            return status;
+        try {
+            *handle = handles().add(channel);
+        } catch (...) {
+            channel->close(); // else the channel would stay busy with no handle to close it
+            throw;
+        }
+        return status;
+    });
 }
 
 ZU_EXPORT ZU_STATUS ZU_Close(ZU_HANDLE handle)
 {
-    return handles().close(handle);
+    return guarded([&] { return handles().close(handle); });
 }
 
 ZU_EXPORT ZU_STATUS ZU_GetQueueStatus(ZU_HANDLE handle, uint32_t* rxBytes)

@@ -14,16 +14,17 @@ typedef void* ZU_HANDLE;
 
 enum {
     ZU_OK = 0,
-    ZU_INVALID_HANDLE = 1,    // not a handle from ZU_OpenEx, or already closed
-    ZU_DEVICE_NOT_FOUND = 2,  // nothing in the device list matches what ZU_OpenEx was given
-    ZU_DEVICE_NOT_OPENED = 3, // the device is there but could not be opened
-    ZU_IO_ERROR = 4,          // the device refused an operation
-    ZU_INVALID_PARAMETER = 6, // null pointer, unknown flag or out-of-range code
-    ZU_INVALID_BAUD_RATE = 7, // 0 or above 12,000,000
-    ZU_NOT_SUPPORTED = 17,    // a mode or setting this device cannot do
-    ZU_DEVICE_BUSY = 19,      // the channel is already open
-    ZU_ACCESS_DENIED = 20,    // the system refused access to the device
-    ZU_DEVICE_LOST = 21,      // the device went away; ZU_Close still frees the handle
+    ZU_INVALID_HANDLE = 1,         // not a handle from ZU_OpenEx, or already closed
+    ZU_DEVICE_NOT_FOUND = 2,       // nothing in the device list matches what ZU_OpenEx was given
+    ZU_DEVICE_NOT_OPENED = 3,      // the device is there but could not be opened
+    ZU_IO_ERROR = 4,               // the device refused an operation
+    ZU_INSUFFICIENT_RESOURCES = 5, // the library ran out of memory
+    ZU_INVALID_PARAMETER = 6,      // null pointer, unknown flag or out-of-range code
+    ZU_INVALID_BAUD_RATE = 7,      // 0 or above 12,000,000
+    ZU_NOT_SUPPORTED = 17,         // a mode or setting this device cannot do
+    ZU_DEVICE_BUSY = 19,           // the channel is already open
+    ZU_ACCESS_DENIED = 20,         // the system refused access to the device
+    ZU_DEVICE_LOST = 21,           // the device went away; ZU_Close still frees the handle
 };
 
 // Open-by flags of ZU_OpenEx. By serial number or description the argument is the NUL-terminated
