@@ -190,6 +190,8 @@ void TerminalView::caretToEnd()
 
 void TerminalView::insertAtCaret(const QString& text)
 {
+    if (text.isEmpty() && !hasSelection())
+        return;
     // Rendering appends a character or two at a time at the end: keep that path short.
     Line& last = lines.back();
     if (caret == anchor && caret.line == int(lines.size()) - 1 && caret.column == int(last.text.size()) &&
@@ -208,8 +210,6 @@ void TerminalView::insertAtCaret(const QString& text)
         contentChanged();
         return;
     }
-    if (text.isEmpty() && !hasSelection())
-        return;
     replace(selectionBegin(), selectionEnd(), text);
 }
 
