@@ -139,6 +139,16 @@ QMenu* subMenu(QMenu* menu, const QString& title, const char* name)
     return sub;
 }
 
+// The caption shown above a sub-list; disabled so a click on it neither acts nor closes the menu.
+void addMenuHeading(QMenu* menu, const QString& text)
+{
+    auto* action = new QWidgetAction(menu);
+    auto* label = named(new QLabel(text, menu), "menuHeading");
+    action->setDefaultWidget(label);
+    action->setEnabled(false);
+    menu->addAction(action);
+}
+
 // The row of buttons along the bottom of a preview menu; a click closes the menu before any
 // handler of the button runs, because this connection is made first.
 QPushButton* addMenuButton(QMenu* menu, const QString& text, QAction*& row, const char* name)
@@ -308,15 +318,15 @@ void FormquarnUi::setupUi(QMainWindow* window)
 
     menuButtonBig = named(new QMenu(window), "menuButtonBig");
     menuConnectQuarn = subMenu(menuButtonBig, QStringLiteral("Connect Quarn"), "menuConnectQuarn");
-    menuConnectQuarn->addSection(QStringLiteral("Available Boards:"));
+    addMenuHeading(menuConnectQuarn, QStringLiteral("Available Boards:"));
     menuConnectUart = subMenu(menuButtonBig, QStringLiteral("Connect UART"), "menuConnectUart");
-    menuConnectUart->addSection(QStringLiteral("Available Devices:"));
+    addMenuHeading(menuConnectUart, QStringLiteral("Available Devices:"));
     menuButtonBig->addSeparator();
     menuDisconnect = menuItem(menuButtonBig, QStringLiteral("Disconnect"), "menuDisconnect");
     menuConfiguration = subMenu(menuButtonBig, QStringLiteral("Configuration..."), "menuConfiguration");
     menuLoadSettings = menuItem(menuConfiguration, QStringLiteral("Load Settings..."), "menuLoadSettings");
     menuSaveSettings = menuItem(menuConfiguration, QStringLiteral("Save Settings..."), "menuSaveSettings");
-    menuConfiguration->addSection(QStringLiteral("Preset Configurations"));
+    addMenuHeading(menuConfiguration, QStringLiteral("Preset Configurations"));
     menuPresetCtsRts =
         menuItem(menuConfiguration, QStringLiteral("UART 9600, 8, 1, N, CTS/RTS"), "menuPresetCtsRts");
     menuPresetNoFlowControl = menuItem(

@@ -10,8 +10,6 @@ namespace {
 
 constexpr int kHeight = 149;
 constexpr int kCaptionBarHeight = 24;
-// Room left of the tabs for the application button, which overlaps caption bar and tab row.
-constexpr int kApplicationButtonRoom = 60;
 constexpr QPoint kApplicationButtonPosition{6, 2};
 
 } // namespace
@@ -28,9 +26,6 @@ RibbonPager::RibbonPager(QWidget* parent)
     pages->setObjectName(QStringLiteral("ribbonPages"));
     pages->setMovable(false);
     pages->tabBar()->setDrawBase(false);
-    auto* corner = new QWidget(pages);
-    corner->setFixedSize(kApplicationButtonRoom, 1);
-    pages->setCornerWidget(corner, Qt::TopLeftCorner);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);

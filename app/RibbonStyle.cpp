@@ -14,6 +14,8 @@ QMainWindow { background: #bfdbff; }
     background: qlineargradient(x1:0, y1:0, x2:0, y2:1, stop:0 #e4eefb, stop:0.5 #d3e3f8, stop:1 #c2d7f2);
     border-bottom: 1px solid #a3bde3;
 }
+/* Room left of the tabs for the application button, which overlaps caption bar and tab row. */
+#ribbonPages::tab-bar { left: 60px; }
 #ribbonPages::pane {
     border: 1px solid #8db2e3;
     border-radius: 3px;
@@ -131,6 +133,13 @@ QMenu::indicator { width: 13px; height: 13px; left: 6px; }
 #menuButtonBig, #menuButtonBig QMenu { font-size: 10pt; }
 #menuButtonBig::item { padding: 9px 30px 9px 14px; }
 #menuButtonBig::separator { margin-left: 4px; }
+#menuHeading {
+    color: #15428b;
+    font-weight: bold;
+    padding: 5px 10px;
+    border-bottom: 1px solid #c5d5ea;
+    background: qlineargradient(x1:0, y1:0, x2:0, y2:1, stop:0 #eef3fa, stop:1 #dde7f4);
+}
 #menuButtons {
     border-top: 1px solid #9ebfdb;
     background: qlineargradient(x1:0, y1:0, x2:0, y2:1, stop:0 #dbe7f6, stop:1 #c4d8f2);

@@ -83,9 +83,10 @@ QStringList entryTexts(const QMenu* menu)
 {
     QStringList texts;
     for (const QAction* action : menu->actions()) {
-        if (qobject_cast<const QWidgetAction*>(action))
-            texts << QStringLiteral("[buttons]");
-        else if (action->isSeparator())
+        if (auto* widgetAction = qobject_cast<const QWidgetAction*>(action)) {
+            auto* heading = qobject_cast<QLabel*>(widgetAction->defaultWidget());
+            texts << (heading ? QStringLiteral("#") + heading->text() : QStringLiteral("[buttons]"));
+        } else if (action->isSeparator())
             texts << (action->text().isEmpty() ? QStringLiteral("-")
                                                : QStringLiteral("-%1").arg(action->text()));
         else
@@ -428,10 +429,10 @@ void TestWindow::applicationMenu()
     QCOMPARE(entryTexts(u.menuButtonBig),
              (QStringList{"Connect Quarn >", "Connect UART >", "-", "Disconnect", "Configuration... >",
                           "About...", "[buttons]"}));
-    QCOMPARE(entryTexts(u.menuConnectQuarn), QStringList{"-Available Boards:"});
-    QCOMPARE(entryTexts(u.menuConnectUart), QStringList{"-Available Devices:"});
+    QCOMPARE(entryTexts(u.menuConnectQuarn), QStringList{"#Available Boards:"});
+    QCOMPARE(entryTexts(u.menuConnectUart), QStringList{"#Available Devices:"});
     QCOMPARE(entryTexts(u.menuConfiguration),
-             (QStringList{"Load Settings...", "Save Settings...", "-Preset Configurations",
+             (QStringList{"Load Settings...", "Save Settings...", "#Preset Configurations",
                           "UART 9600, 8, 1, N, CTS/RTS", "UART 4800, 8, 1, N, No Flow Control"}));
     QCOMPARE(u.menuLoadSettings->text(), QStringLiteral("Load Settings..."));
     QCOMPARE(u.menuSaveSettings->text(), QStringLiteral("Save Settings..."));
