@@ -2,7 +2,6 @@
 
 #include "SimulatedChip.h"
 
-#include <chrono>
 #include <cstdio>
 
 namespace {
@@ -71,8 +70,8 @@ void BoardFirmware::execute(std::string_view line, const LineSettings& settings,
         out.append(kCrLf);
     } else if (command == "flood" && parseCount(argument, kMaxFlood, count)) {
         out.appendFlood(count);
-    } else if (command == "unplug" && (bare || parseCount(argument, kMaxUnplugSeconds, count))) {
-        chip_.unplug(std::chrono::seconds(bare ? kDefaultUnplugSeconds : count));
+    } else if (command == "unplug" && (bare || parseCount(argument, kMaxUnplug.count(), count))) {
+        chip_.unplug(bare ? kDefaultUnplug : std::chrono::seconds(count));
     } else {
         out.append("?\r\n");
     }

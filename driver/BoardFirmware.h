@@ -7,6 +7,7 @@
 #include "LineSettings.h"
 #include "ReceiveQueue.h"
 
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -17,8 +18,8 @@ class SimulatedChip;
 class BoardFirmware {
 public:
     static constexpr uint64_t kMaxFlood = 1000000000;
-    static constexpr uint64_t kMaxUnplugSeconds = 3600;
-    static constexpr uint64_t kDefaultUnplugSeconds = 3;
+    static constexpr std::chrono::seconds kMaxUnplug{3600};
+    static constexpr std::chrono::seconds kDefaultUnplug{3};
     static constexpr std::size_t kMaxLine = 256;
 
     explicit BoardFirmware(SimulatedChip& chip) : chip_(chip) {}

@@ -112,6 +112,7 @@ private slots:
     void controlByte();
     void loopBack_data();
     void loopBack();
+    void loopBackBounded();
     void idleQueueStatus();
     void unplug();
     void stateKeptWhileNamed();
@@ -389,6 +390,27 @@ void DriverSimulator::loopBack()
     std::iota(every.begin(), every.end(), 0);
     QCOMPARE(port.send(every + kEnd), ZU_STATUS(ZU_OK));
     QCOMPARE(port.readUntil(kEnd), every + kEnd);
+}
+
+void DriverSimulator::loopBackBounded()
+{
+    constexpr uint32_t kBuffer = 1 << 20;
+    Port port("QL-1500");
+    QCOMPARE(port.send(QByteArray(kBuffer - 10, 'a')), ZU_STATUS(ZU_OK));
+    QCOMPARE(port.send(QByteArray(20, 'b')), ZU_STATUS(ZU_OK));
+    uint32_t queued = 0;
+    QCOMPARE(ZU_GetQueueStatus(port.handle, &queued), ZU_STATUS(ZU_OK));
+    QCOMPARE(queued, kBuffer);
+    QByteArray all(kBuffer, '\0');
+    uint32_t read = 0;
+    QCOMPARE(ZU_Read(port.handle, all.data(), kBuffer, &read), ZU_STATUS(ZU_OK));
+    QCOMPARE(read, kBuffer);
+    QCOMPARE(all.right(11), "a" + QByteArray(10, 'b'));
+
+    QCOMPARE(port.send("dropped"), ZU_STATUS(ZU_OK));
+    QCOMPARE(ZU_ResetDevice(port.handle), ZU_STATUS(ZU_OK));
+    QCOMPARE(ZU_GetQueueStatus(port.handle, &queued), ZU_STATUS(ZU_OK));
+    QCOMPARE(queued, 0u);
 }
 
 void DriverSimulator::idleQueueStatus()
