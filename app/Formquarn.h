@@ -52,6 +52,27 @@ public:
     void StartThreads();
     void StopThreads();
 
+    // Keyboard and clipboard input (Formquarn_input.cpp).
+    void FocusActiveView();
+
+    // Device menus (Formquarn_menus.cpp).
+    void connectTypeBoardClick();
+    void connectTypeTerminalClick();
+
+    // Status bar and file controls (Formquarn_status.cpp).
+    void UpdateStatusBar();
+
+    // Board control lines (Formquarn_board.cpp).
+    void UpdateBoardControl();
+
+    // Serial settings and presets (Formquarn_settings.cpp).
+    void ApplyUartSettings();
+    void ApplyAllSettings();
+
+    // Settings file (Formquarn_settingsfile.cpp).
+    void LoadSettingsFile(const QString& path);
+    void SaveSettingsFile(const QString& path);
+
 private:
     void RenderBytes(const std::uint8_t* bytes, std::int32_t count);
     void FinishStoppedWorkers();
