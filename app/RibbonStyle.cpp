@@ -78,6 +78,7 @@ QMainWindow { background: #bfdbff; }
 }
 #ribbonGroup QToolButton::menu-button:hover { border-color: #dbce99; background: #ffe9a8; }
 #ribbonGroup QComboBox {
+    combobox-popup: 0; /* a plain list of 8 rows, not the style's own popup */
     color: #000000;
     border: 1px solid #abc1de;
     border-radius: 2px;

@@ -176,6 +176,7 @@ void TestWindow::windowFrame()
     QCOMPARE(ui().buttonBig->parentWidget(), ui().tbPager);
     QVERIFY(ui().buttonBig->geometry().left() < 10 && ui().buttonBig->geometry().top() < 10);
     QCOMPARE(ui().buttonBig->menu(), ui().menuButtonBig);
+    QCOMPARE(ui().buttonBig->popupMode(), QToolButton::InstantPopup);
 }
 
 void TestWindow::ribbonPages()
