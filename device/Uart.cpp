@@ -26,8 +26,8 @@ struct ChipType {
 };
 
 constexpr ChipType kChipTypes[] = {
-    {0, 1, "ZUK-1A"}, {1, 1, "ZUK-1B"}, {4, 2, "ZUK-2A"}, {5, 1, "ZUK-1C"},
-    {6, 2, "ZUK-2B"}, {7, 4, "ZUK-4A"}, {8, 1, "ZUK-1D"},
+    {0, 1, "QL-1000"}, {1, 1, "QL-1100"}, {4, 2, "QL-2400"}, {5, 1, "QL-1500"},
+    {6, 2, "QL-2600"}, {7, 4, "QL-4700"}, {8, 1, "QL-1800"},
 };
 constexpr std::uint32_t kUnknownChipChannels = 1;
 constexpr std::string_view kUnknownModel = "UNKNOWN";

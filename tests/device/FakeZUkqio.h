@@ -1,0 +1,51 @@
+#ifndef FAKEZUKQIO_H
+#define FAKEZUKQIO_H
+
+#include "ZUkqio.h"
+
+#include <cstdint>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+// What the recording driver library is scripted to do and what it saw. The test reaches the one
+// instance inside the loaded library through fakeDriver().
+struct FakeDriver {
+    std::mutex mutex;
+    // Entry points looked up by name, in order.
+    std::vector<std::string> resolved;
+    // Entry points called, with their arguments; the device handle shows as H, a null one as 0.
+    std::vector<std::string> calls;
+
+    std::vector<ZU_DEVICE_INFO> devices;
+    // The count ZU_GetDeviceInfoList reports instead of the number of records it filled.
+    std::optional<std::uint32_t> reportedCount;
+    ZU_STATUS openStatus = ZU_OK;
+    ZU_STATUS queueStatus = ZU_OK;
+    // Result of every other call on a valid handle.
+    ZU_STATUS deviceStatus = ZU_OK;
+    std::uint32_t queued = 0;
+
+    void reset()
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        resolved.clear();
+        calls.clear();
+        devices.clear();
+        reportedCount.reset();
+        openStatus = queueStatus = deviceStatus = ZU_OK;
+        queued = 0;
+    }
+
+    std::vector<std::string> takeCalls()
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        return std::exchange(calls, {});
+    }
+};
+
+using FakeDriverAccess = FakeDriver* (*)();
+
+#endif
