@@ -8,6 +8,7 @@
 
 #include <QAction>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QEventLoop>
 #include <QFile>
 #include <QMessageBox>
@@ -26,6 +27,27 @@ TForm1::TForm1(QWidget* parent)
     // Event table.
     connect(ui->menuButtonBigExit, &QPushButton::clicked, this, &TForm1::menuButtonBigButtons0Click);
     connect(ui->menuAbout, &QAction::triggered, this, &TForm1::menuButtonBigMenuItems4Click);
+    // Text changes, so typing into the baud box applies each edit; clicks, so setting a box from
+    // code runs no handler.
+    connect(ui->cbUartBaud, &QComboBox::currentTextChanged, this, &TForm1::onButtonUartChangeBaud);
+    connect(ui->cbUartFlowControl, &QComboBox::currentTextChanged, this, &TForm1::onButtonUartChangeFlow);
+    connect(ui->cbUartParity, &QComboBox::currentTextChanged, this, &TForm1::onButtonUartChangeParity);
+    connect(ui->cbUartDataBits, &QComboBox::currentTextChanged, this, &TForm1::onButtonUartChangeDataBits);
+    connect(ui->cbUartStopBits, &QComboBox::currentTextChanged, this, &TForm1::onButtonUartChangeStopBits);
+    connect(ui->buttonAssertRTS, &QCheckBox::clicked, this, &TForm1::onButtonUartAssertRTS);
+    connect(ui->buttonAssertDTR, &QCheckBox::clicked, this, &TForm1::onButtonUartAssertDTR);
+    connect(ui->buttonLocalEcho, &QCheckBox::clicked, this, &TForm1::onButtonDisplayLocalEcho);
+    connect(ui->buttonCRLF, &QCheckBox::clicked, this, &TForm1::onButtonDisplayCRLF);
+    connect(ui->menuPresetCtsRts, &QAction::triggered, this, &TForm1::menuButtonBigMenuItems3SubItems2Click);
+    connect(ui->menuPresetNoFlowControl, &QAction::triggered, this,
+            &TForm1::menuButtonBigMenuItems3SubItems3Click);
+    connect(ui->buttonEnableUART, &QRadioButton::clicked, this, &TForm1::onButtonBoardChange);
+    connect(ui->buttonEnableSPY, &QRadioButton::clicked, this, &TForm1::onButtonBoardChange);
+    connect(ui->buttonAssertReset, &QCheckBox::clicked, this, &TForm1::onButtonBoardChange);
+    connect(ui->buttonAssertProg, &QCheckBox::clicked, this, &TForm1::onButtonBoardChange);
+    connect(ui->buttonSend, &QToolButton::clicked, this, &TForm1::buttonSendClick);
+    connect(ui->buttonReceive, &QToolButton::clicked, this, &TForm1::buttonReceiveClick);
+    connect(ui->buttonLog, &QToolButton::clicked, this, &TForm1::buttonLogClick);
 
     // The channels are members, constructed before this body in declaration order.
     ui->memoText->clear();

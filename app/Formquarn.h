@@ -7,10 +7,12 @@
 #include <QList>
 #include <QPointer>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
 
 class FormquarnUi;
+struct FileDialogDefinition;
 class QFile;
 class TInThread;
 class TOutThread;
@@ -58,16 +60,38 @@ public:
     // Device menus (Formquarn_menus.cpp).
     void connectTypeBoardClick();
     void connectTypeTerminalClick();
+    QString DeviceCaption(const CUart& channel, std::uint32_t index) const;
 
     // Status bar and file controls (Formquarn_status.cpp).
     void UpdateStatusBar();
+    void buttonSendClick();
+    void buttonReceiveClick();
+    void buttonLogClick();
+    QString RunFileDialog(const FileDialogDefinition& definition);
+    std::int32_t statusCalls = 0;
+    // Asks for a file name, empty when cancelled; tests put their own choice here.
+    std::function<QString(const FileDialogDefinition&)> chooseFile =
+        [this](const FileDialogDefinition& definition) { return RunFileDialog(definition); };
 
     // Board control lines (Formquarn_board.cpp).
+    void onButtonBoardChange();
     void UpdateBoardControl();
 
     // Serial settings and presets (Formquarn_settings.cpp).
+    void onButtonUartChangeBaud();
+    void onButtonUartChangeFlow();
+    void onButtonUartChangeDataBits();
+    void onButtonUartChangeStopBits();
+    void onButtonUartChangeParity();
+    void onButtonUartAssertRTS();
+    void onButtonUartAssertDTR();
+    void onButtonDisplayCRLF();
+    void onButtonDisplayLocalEcho();
     void ApplyUartSettings();
     void ApplyAllSettings();
+    void menuButtonBigMenuItems3SubItems2Click();
+    void menuButtonBigMenuItems3SubItems3Click();
+    void ApplyPreset(std::int32_t rate, int flowCode, bool crLf);
 
     // Settings file (Formquarn_settingsfile.cpp).
     void LoadSettingsFile(const QString& path);

@@ -1,0 +1,39 @@
+#include "Formquarn.h"
+
+#include "FormquarnUi.h"
+
+#include <QCheckBox>
+#include <QRadioButton>
+
+namespace {
+
+// Bits of the control byte; RESET and PROG are driven low while asserted.
+constexpr std::uint8_t kSpySelect = 0x01;
+constexpr std::uint8_t kResetHigh = 0x02;
+constexpr std::uint8_t kProgHigh = 0x04;
+
+} // namespace
+
+void TForm1::onButtonBoardChange()
+{
+    UpdateBoardControl();
+}
+
+// In SPY mode the two boxes are disabled but keep their ticks, which still decide their bits.
+void TForm1::UpdateBoardControl()
+{
+    std::uint8_t control = 0;
+    const bool normalUart = ui->buttonEnableUART->isChecked();
+    ui->buttonAssertProg->setEnabled(normalUart);
+    ui->buttonAssertReset->setEnabled(normalUart);
+    if (!normalUart)
+        control |= kSpySelect;
+    if (!ui->buttonAssertProg->isChecked())
+        control |= kProgHigh;
+    if (!ui->buttonAssertReset->isChecked())
+        control |= kResetHigh;
+    if (uartBoard.IsOpen() == 1) {
+        std::uint32_t written = 0;
+        uartBoard.Write(&control, 1, written);
+    }
+}

@@ -1,0 +1,24 @@
+#include "IntegerConversionError.h"
+
+namespace {
+
+std::string conversionMessage(const QString& text)
+{
+    return QStringLiteral("''%1'' is not a valid integer value").arg(text).toLocal8Bit().toStdString();
+}
+
+} // namespace
+
+IntegerConversionError::IntegerConversionError(const QString& text)
+    : std::runtime_error(conversionMessage(text))
+{
+}
+
+std::int32_t IntegerConversionError::toInt32(const QString& text)
+{
+    bool ok = false;
+    const int value = text.toInt(&ok, 10);
+    if (!ok)
+        throw IntegerConversionError(text);
+    return static_cast<std::int32_t>(value);
+}
