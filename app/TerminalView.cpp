@@ -6,6 +6,7 @@
 #include <QClipboard>
 #include <QFontDatabase>
 #include <QFontMetricsF>
+#include <QGlyphRun>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QPainter>
@@ -32,13 +33,6 @@ QFont terminalFont()
     font.setFixedPitch(true);
     font.setKerning(false);
     return font;
-}
-
-// Characters a fixed-pitch font draws in one cell, so a run of them can go out in one call.
-bool isPlain(QChar c)
-{
-    const char16_t u = c.unicode();
-    return (u >= 0x20 && u < 0x7F) || (u >= 0xA0 && u <= 0xFF);
 }
 
 bool isControl(QChar c)
@@ -107,6 +101,7 @@ TerminalView::TerminalView(QWidget* parent) : QAbstractScrollArea(parent)
     advance = std::max<qreal>(1, metrics.horizontalAdvance(QLatin1Char('0')));
     lineHeight = std::max(1, qCeil(metrics.lineSpacing()));
     ascent = qCeil(metrics.ascent());
+    rawFont = QRawFont::fromFont(font());
 
     // An always-present bar keeps the wrap width from changing as the text grows past one page.
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
@@ -809,30 +804,14 @@ void TerminalView::paintEvent(QPaintEvent* event)
                              colours.highlight());
         }
 
-        const QChar* chars = line.text.constData();
-        const int baseline = y + ascent;
         int i = start;
         while (i < stop) {
             const bool selected = i >= selectedFrom && i < selectedTo;
             const int spanEnd = selected ? selectedTo : (i < selectedFrom ? selectedFrom : stop);
             painter.setPen(selected ? colours.color(QPalette::HighlightedText)
                                     : colours.color(QPalette::Text));
-            while (i < spanEnd) {
-                int next = i + 1;
-                if (isPlain(chars[i])) {
-                    while (next < spanEnd && isPlain(chars[next]))
-                        ++next;
-                    painter.drawText(QPointF(xOf(i), baseline), QString::fromRawData(chars + i, next - i));
-                } else if (isControl(chars[i])) {
-                    if (chars[i] != u'\t')
-                        painter.drawRect(QRectF(xOf(i) + 1, y + 2, advance - 3, lineHeight - 5));
-                } else {
-                    if (chars[i].isHighSurrogate() && next < spanEnd && chars[next].isLowSurrogate())
-                        ++next;
-                    painter.drawText(QPointF(xOf(i), baseline), QString::fromRawData(chars + i, next - i));
-                }
-                i = next;
-            }
+            paintSpan(painter, line.text.constData(), i, spanEnd, xOf(i), y);
+            i = spanEnd;
         }
 
         if (lastRow) {
@@ -847,6 +826,54 @@ void TerminalView::paintEvent(QPaintEvent* event)
         painter.fillRect(QRect(cell.left(), cell.top(), kCaretWidth, cell.height()),
                          colours.color(QPalette::Text));
     }
+}
+
+void TerminalView::paintSpan(QPainter& painter, const QChar* chars, int from, int to, qreal x, int y)
+{
+    // Glyphs go out by index at their cells: no shaping, and every character keeps its column.
+    runGlyphs.clear();
+    runPositions.clear();
+    const qreal baseline = y + ascent;
+    for (int i = from; i < to; ++i, x += advance) {
+        const QChar c = chars[i];
+        if (c == kBlank)
+            continue;
+        if (isControl(c)) {
+            if (c != u'\t')
+                painter.drawRect(QRectF(x + 1, y + 2, advance - 3, lineHeight - 5));
+            continue;
+        }
+        const quint32 glyph = c.isSurrogate() ? 0 : glyphFor(c);
+        if (glyph != 0) {
+            runGlyphs.push_back(glyph);
+            runPositions.emplace_back(x, baseline);
+            continue;
+        }
+        // Not in the terminal font: let the font fallback draw it in its cell.
+        const int length = c.isHighSurrogate() && i + 1 < to && chars[i + 1].isLowSurrogate() ? 2 : 1;
+        painter.drawText(QPointF(x, baseline), QString(chars + i, length));
+        i += length - 1;
+        x += (length - 1) * advance;
+    }
+    if (runGlyphs.empty())
+        return;
+    QGlyphRun run;
+    run.setRawFont(rawFont);
+    run.setRawData(runGlyphs.data(), runPositions.data(), int(runGlyphs.size()));
+    painter.drawGlyphRun(QPointF(), run);
+}
+
+quint32 TerminalView::glyphFor(QChar c)
+{
+    const auto known = glyphs.constFind(c.unicode());
+    if (known != glyphs.cend())
+        return *known;
+    quint32 glyph = 0;
+    int count = 1;
+    if (!rawFont.glyphIndexesForChars(&c, 1, &glyph, &count) || count != 1)
+        glyph = 0;
+    glyphs.insert(c.unicode(), glyph);
+    return glyph;
 }
 
 void TerminalView::resizeEvent(QResizeEvent* event)

@@ -3,10 +3,14 @@
 
 #include <QAbstractScrollArea>
 #include <QBasicTimer>
+#include <QHash>
+#include <QPointF>
+#include <QRawFont>
 #include <QString>
 #include <deque>
 #include <vector>
 
+class QPainter;
 class TerminalViewAccessible;
 
 // The terminal's text and hex views. A memo-like view that holds logical lines and wraps them
@@ -102,6 +106,8 @@ private:
     int globalRow(Pos pos) const;
     int visibleRows() const;
     QRect cellRect(Pos pos) const; // in viewport coordinates
+    void paintSpan(QPainter& painter, const QChar* chars, int from, int to, qreal x, int y);
+    quint32 glyphFor(QChar c);
     Pos posAt(const QPoint& point) const;
     Pos posInRow(RowRef ref, int column) const;
     void scrollToRow(int row);
@@ -154,6 +160,10 @@ private:
     bool accessibleInUpdate = false;
     PendingInsert pendingInsert;
     QBasicTimer blinkTimer;
+    QRawFont rawFont;
+    QHash<char16_t, quint32> glyphs; // 0: not in the font
+    std::vector<quint32> runGlyphs;
+    std::vector<QPointF> runPositions;
 };
 
 #endif
