@@ -1,5 +1,6 @@
 #include "Formquarn.h"
 
+#include "ClickableSubMenus.h"
 #include "FormquarnUi.h"
 #include "RenderGate.h"
 #include "RibbonPager.h"
@@ -9,8 +10,10 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QEventLoop>
 #include <QFile>
+#include <QMenu>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QRadioButton>
@@ -27,6 +30,15 @@ TForm1::TForm1(QWidget* parent)
     // Event table.
     connect(ui->menuButtonBigExit, &QPushButton::clicked, this, &TForm1::menuButtonBigButtons0Click);
     connect(ui->menuAbout, &QAction::triggered, this, &TForm1::menuButtonBigMenuItems4Click);
+    // The application button opens its menu itself; the connect lists are refilled just before.
+    connect(ui->menuButtonBig, &QMenu::aboutToShow, this, &TForm1::buttonBigClick);
+    connect(ui->buttonConnect, &QToolButton::clicked, this, &TForm1::buttonConnectClick);
+    connect(ui->connectTypeBoard, &QAction::triggered, this, &TForm1::connectTypeBoardClick);
+    connect(ui->connectTypeTerminal, &QAction::triggered, this, &TForm1::connectTypeTerminalClick);
+    new ClickableSubMenus(ui->dropdownConnectMenu);
+    connect(ui->buttonDisconnect, &QToolButton::clicked, this, &TForm1::buttonDisconnectClick);
+    connect(ui->menuDisconnect, &QAction::triggered, this, &TForm1::menuButtonBigDisconnect);
+    connect(ui->Timer1, &QTimer::timeout, this, &TForm1::Timer1Timer);
     // Text changes, so typing into the baud box applies each edit; clicks, so setting a box from
     // code runs no handler.
     connect(ui->cbUartBaud, &QComboBox::currentTextChanged, this, &TForm1::onButtonUartChangeBaud);
@@ -48,6 +60,20 @@ TForm1::TForm1(QWidget* parent)
     connect(ui->buttonSend, &QToolButton::clicked, this, &TForm1::buttonSendClick);
     connect(ui->buttonReceive, &QToolButton::clicked, this, &TForm1::buttonReceiveClick);
     connect(ui->buttonLog, &QToolButton::clicked, this, &TForm1::buttonLogClick);
+    // Direct: the handler writes the character back through the reference.
+    connect(ui->buttonLoadSettings, &QToolButton::clicked, this, &TForm1::buttonLoadSettingsClick);
+    connect(ui->buttonSaveSettings, &QToolButton::clicked, this, &TForm1::buttonSaveSettingsClick);
+    connect(ui->menuLoadSettings, &QAction::triggered, this, &TForm1::menuButtonBigMenuItems2SubItems0Click);
+    connect(ui->menuSaveSettings, &QAction::triggered, this, &TForm1::menuButtonBigMenuItems2SubItems1Click);
+    connect(ui->memoText, &TerminalView::keyPress, this, &TForm1::memoTextKeyPress, Qt::DirectConnection);
+    connect(ui->memoHex, &TerminalView::keyPress, this, &TForm1::memoHexKeyPress, Qt::DirectConnection);
+    connect(ui->buttonPaste, &QToolButton::clicked, this, &TForm1::buttonPasteClick);
+    connect(ui->buttonCopy, &QToolButton::clicked, this, &TForm1::buttonCopyClick);
+    connect(ui->buttonClear, &QToolButton::clicked, this, &TForm1::buttonClearClick);
+    connect(ui->Copy1, &QAction::triggered, this, &TForm1::onPopupMemoCopy);
+    connect(ui->Paste1, &QAction::triggered, this, &TForm1::onPopupMemoPaste);
+    connect(ui->Clear1, &QAction::triggered, this, &TForm1::onPopupMemoClear);
+    connect(ui->MenuItem3, &QAction::triggered, this, &TForm1::onPopupMemoClear);
 
     // The channels are members, constructed before this body in declaration order.
     ui->memoText->clear();
@@ -72,6 +98,7 @@ TForm1::TForm1(QWidget* parent)
     sendFile.reset();
     logFile.reset();
     ui->Timer1->start();
+    LoadCommandLineSettings(QCoreApplication::arguments());
 }
 
 TForm1::~TForm1()

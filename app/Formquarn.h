@@ -13,7 +13,9 @@
 
 class FormquarnUi;
 struct FileDialogDefinition;
+class QAction;
 class QFile;
+class QMenu;
 class TInThread;
 class TOutThread;
 class RenderGate;
@@ -55,12 +57,34 @@ public:
     void StopThreads();
 
     // Keyboard and clipboard input (Formquarn_input.cpp).
+    void memoTextKeyPress(QChar& key);
+    void memoHexKeyPress(QChar& key);
+    void buttonPasteClick();
+    void buttonCopyClick();
+    void buttonClearClick();
+    void onPopupMemoCopy();
+    void onPopupMemoPaste();
+    void onPopupMemoClear();
     void FocusActiveView();
 
     // Device menus (Formquarn_menus.cpp).
     void connectTypeBoardClick();
     void connectTypeTerminalClick();
+    void buttonBigClick();
+    void buttonConnectClick();
     QString DeviceCaption(const CUart& channel, std::uint32_t index) const;
+    QString BoardCaption(const CUart& channel, std::uint32_t index) const;
+    void FillBoardSubItems(QMenu* subEntries, std::uint32_t count);
+    void FillUartSubItems(QMenu* subEntries, std::uint32_t count);
+    void FillConnectMenu(QMenu* entries);
+
+    // Connect and disconnect (Formquarn_connect.cpp).
+    void menuButtonBigMenuSubItemClick(const QAction* entry);
+    void menuConnectPopupItemClick(const QAction* entry);
+    void buttonDisconnectClick();
+    void menuButtonBigDisconnect();
+    void Timer1Timer();
+    std::int32_t timerTicks = 0;
 
     // Status bar and file controls (Formquarn_status.cpp).
     void UpdateStatusBar();
@@ -96,8 +120,22 @@ public:
     // Settings file (Formquarn_settingsfile.cpp).
     void LoadSettingsFile(const QString& path);
     void SaveSettingsFile(const QString& path);
+    // Loads the file when the arguments are the program and exactly one more.
+    void LoadCommandLineSettings(const QStringList& arguments);
+    void buttonLoadSettingsClick();
+    void buttonSaveSettingsClick();
+    void menuButtonBigMenuItems2SubItems0Click();
+    void menuButtonBigMenuItems2SubItems1Click();
+
+protected:
+    // FormKeyDown and FormClose.
+    void keyPressEvent(QKeyEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
 
 private:
+    enum class ConnectOrigin { ApplicationMenu, Dropdown };
+    void ConnectDevice(std::uint32_t index, ConnectOrigin origin);
+
     void RenderBytes(const std::uint8_t* bytes, std::int32_t count);
     void FinishStoppedWorkers();
 

@@ -1,9 +1,87 @@
 #include "Formquarn.h"
 
 #include "FormquarnUi.h"
+#include "Quarnthread.h"
 #include "TerminalView.h"
 
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QTabWidget>
+
+namespace {
+
+// The device takes the low byte of each UTF-16 code unit; a lone CR gains an LF when the far end
+// wants CR LF line ends. PushByte's result is ignored: a dropped byte is not retried.
+void SendUnit(TOutThread& out, QChar unit, bool useCrLf)
+{
+    out.PushByte(std::uint8_t(unit.unicode() & 0xFF));
+    if (useCrLf && unit.unicode() == 0x000D)
+        out.PushByte(0x0A);
+}
+
+} // namespace
+
+void TForm1::memoTextKeyPress(QChar& key)
+{
+    if (outThread) {
+        if (localEcho)
+            DisplayEcho(std::uint8_t(key.unicode() & 0xFF));
+        SendUnit(*outThread, key, useCrLf);
+    }
+    // The view shows only what the echo or the device renders, never the key itself.
+    key = QChar();
+}
+
+void TForm1::memoHexKeyPress(QChar& key)
+{
+    memoTextKeyPress(key);
+    key = QChar();
+}
+
+void TForm1::buttonPasteClick()
+{
+    if (localEcho)
+        ui->memoText->paste();
+    const QString text = QGuiApplication::clipboard()->text();
+    if (outThread && !text.isEmpty()) {
+        for (const QChar unit : text)
+            SendUnit(*outThread, unit, useCrLf);
+    }
+    ui->memoText->caretToEnd();
+    ui->memoHex->caretToEnd();
+    ui->memoText->scrollCaretIntoView();
+    ui->memoHex->scrollCaretIntoView();
+    // The ribbon button took the keyboard; the next key belongs to the terminal.
+    FocusActiveView();
+}
+
+void TForm1::buttonCopyClick()
+{
+    ui->memoText->copy();
+    FocusActiveView();
+}
+
+void TForm1::buttonClearClick()
+{
+    ui->memoText->clear();
+    ui->memoHex->clear();
+    FocusActiveView();
+}
+
+void TForm1::onPopupMemoCopy()
+{
+    buttonCopyClick();
+}
+
+void TForm1::onPopupMemoPaste()
+{
+    buttonPasteClick();
+}
+
+void TForm1::onPopupMemoClear()
+{
+    buttonClearClick();
+}
 
 void TForm1::FocusActiveView()
 {
