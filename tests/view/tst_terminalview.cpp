@@ -115,6 +115,7 @@ private slots:
     void navigation_data();
     void navigation();
     void mouseSelects();
+    void paintsSelectionInItsCells();
 
     void copy();
     void copyWithoutSelectionLeavesClipboard();
@@ -652,6 +653,26 @@ void TestTerminalView::mouseSelects()
     QCOMPARE(view->selectionStart(), 1);
     QCOMPARE(view->selectionLength(), 9);
     QCOMPARE(view->caretPosition(), 10);
+}
+
+void TestTerminalView::paintsSelectionInItsCells()
+{
+    // Control characters, a character from another font and a surrogate pair keep their cells.
+    setText(QString::fromUtf8("\x01\x7f\xE4\xB8\xAD\xF0\x9F\x98\x80"
+                              "bc\nde"));
+    view->setSelection(5, 4);
+    const QImage image = view->viewport()->grab().toImage();
+    const qreal advance = QFontMetricsF(view->font()).horizontalAdvance(QLatin1Char('0'));
+    const int rowHeight = qCeil(QFontMetricsF(view->font()).lineSpacing());
+    const auto cellCorner = [&](int column, int row) {
+        return image.pixelColor(qCeil(column * advance) + 1, row * rowHeight + 1);
+    };
+    const QColor highlight = view->palette().color(QPalette::Highlight);
+    QCOMPARE(cellCorner(1, 0), view->palette().color(QPalette::Base));
+    QCOMPARE(cellCorner(5, 0), highlight);
+    QCOMPARE(cellCorner(7, 0), highlight); // the selected line break
+    QCOMPARE(cellCorner(0, 1), highlight);
+    QCOMPARE(cellCorner(1, 1), view->palette().color(QPalette::Base));
 }
 
 void TestTerminalView::copy()
