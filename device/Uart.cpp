@@ -41,9 +41,9 @@ const ChipType* findChipType(std::uint32_t code)
 
 OwnedText copyText(std::string_view text)
 {
-    OwnedText copy(new char[text.size() + 1]);
+    // Zero-filled, so the terminator is already in place.
+    OwnedText copy = std::make_unique<char[]>(text.size() + 1);
     std::memcpy(copy.get(), text.data(), text.size());
-    copy[text.size()] = '\0';
     return copy;
 }
 

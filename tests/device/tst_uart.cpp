@@ -63,6 +63,7 @@ class TestUart : public QObject {
 private slots:
     void init();
     void defaultLibraryPathIsNextToTheProgram();
+    void libraryModuleOwnsOneLoad();
     void entryPointsResolveInTableOrder();
     void enumerationReplacesTheList();
     void enumerationTakesTheFilledCount_data();
@@ -118,6 +119,21 @@ void TestUart::defaultLibraryPathIsNextToTheProgram()
     const QString path = QString::fromStdString(LibraryModule::driverLibraryPath());
     qputenv("ZUKQIO_LIBRARY", chosen);
     QCOMPARE(path, QCoreApplication::applicationDirPath() + "/libZUkqio.so");
+}
+
+void TestUart::libraryModuleOwnsOneLoad()
+{
+    LibraryModule missing(FAKE_LIBRARY ".missing");
+    QVERIFY(!missing.isLoaded());
+    QVERIFY(!missing.resolve("ZU_Close"));
+    LibraryModule loaded(FAKE_LIBRARY);
+    QVERIFY(loaded.resolve("ZU_Close"));
+    QVERIFY(!loaded.resolve("ZU_NoSuchEntry"));
+    LibraryModule moved(std::move(loaded));
+    QVERIFY(!loaded.isLoaded());
+    QVERIFY(moved.resolve("ZU_Close"));
+    missing = std::move(moved);
+    QVERIFY(missing.resolve("ZU_Close"));
 }
 
 void TestUart::entryPointsResolveInTableOrder()
