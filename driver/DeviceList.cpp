@@ -16,6 +16,7 @@ std::vector<ListedDevice> DeviceList::scan()
 {
     std::vector<ListedDevice> devices;
     simulator_.collect(devices);
+    serialPorts_.collect(devices);
     return devices;
 }
 

@@ -5,6 +5,7 @@
 #define DEVICELIST_H
 
 #include "ListedDevice.h"
+#include "SerialPortSource.h"
 #include "Simulator.h"
 
 #include <memory>
@@ -26,6 +27,7 @@ private:
     std::vector<ListedDevice> scan();
 
     Simulator simulator_;
+    SerialPortSource serialPorts_;
     mutable std::mutex mutex_;
     std::vector<ListedDevice> snapshot_;
 };
