@@ -139,8 +139,10 @@ QMenu* subMenu(QMenu* menu, const QString& title, const char* name)
     return sub;
 }
 
-// The caption shown above a sub-list; disabled so a click on it neither acts nor closes the menu.
-void addMenuHeading(QMenu* menu, const QString& text)
+} // namespace
+
+// Disabled so a click on it neither acts nor closes the menu.
+void FormquarnUi::addMenuHeading(QMenu* menu, const QString& text)
 {
     auto* action = new QWidgetAction(menu);
     auto* label = named(new QLabel(text, menu), "menuHeading");
@@ -148,6 +150,8 @@ void addMenuHeading(QMenu* menu, const QString& text)
     action->setEnabled(false);
     menu->addAction(action);
 }
+
+namespace {
 
 // The row of buttons along the bottom of a preview menu; a click closes the menu before any
 // handler of the button runs, because this connection is made first.

@@ -29,6 +29,8 @@ class TerminalView;
 class FormquarnUi {
 public:
     void setupUi(QMainWindow* window);
+    // The caption shown above a sub-list; menus built at run time use it too.
+    static void addMenuHeading(QMenu* menu, const QString& text);
 
     RibbonPager* tbPager = nullptr;
     QStatusBar* statusBar = nullptr;

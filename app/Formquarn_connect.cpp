@@ -1,0 +1,138 @@
+#include "Formquarn.h"
+
+#include "FormquarnUi.h"
+#include "RibbonPager.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QKeyEvent>
+#include <QRadioButton>
+#include <QToolButton>
+
+namespace {
+
+constexpr std::int32_t kUartEntryFlag = 0x10000;
+constexpr std::int32_t kDeviceIndexMask = 0xFFFF;
+constexpr std::uint32_t kControlChannelOffset = 3;
+constexpr std::uint8_t kControlLinesMask = 0x07;
+constexpr std::uint8_t kAsyncBitBangMode = 1;
+// Ticks before the timer starts refreshing the status bar.
+constexpr std::int32_t kQuietTicks = 100;
+
+} // namespace
+
+void TForm1::menuButtonBigMenuSubItemClick(const QAction* entry)
+{
+    const std::int32_t tag = entry->data().toInt();
+    terminalOnly = tag > kDeviceIndexMask ? 1 : 0;
+    const std::int32_t index = tag > kDeviceIndexMask ? (tag & kDeviceIndexMask) : tag;
+    ConnectDevice(static_cast<std::uint32_t>(index), ConnectOrigin::ApplicationMenu);
+}
+
+void TForm1::menuConnectPopupItemClick(const QAction* entry)
+{
+    ConnectDevice(static_cast<std::uint32_t>(entry->data().toInt()), ConnectOrigin::Dropdown);
+}
+
+void TForm1::ConnectDevice(std::uint32_t index, ConnectOrigin origin)
+{
+    StopThreads();
+    uartTerminal.CloseDevice();
+    uartBoard.CloseDevice();
+
+    const std::uint32_t count = uartTerminal.EnumerateDevices();
+    const std::uint32_t location = uartList.GetLocationId(index);
+    for (std::uint32_t i = 0; i < count; ++i) {
+        if (uartTerminal.GetLocationId(i) != location || uartTerminal.OpenDevice(i) != 0)
+            continue;
+        // A baud text that is no number throws here and leaves the channel open without workers.
+        ApplyUartSettings();
+        setWindowTitle(QString::fromLocal8Bit(uartTerminal.GetDescription(i).get()));
+        ui->tbPager->setCaption(windowTitle());
+        StartThreads();
+        break;
+    }
+
+    const bool fromApplicationMenu = origin == ConnectOrigin::ApplicationMenu;
+    if (fromApplicationMenu) {
+        ui->buttonAssertReset->setEnabled(false);
+        ui->buttonAssertProg->setEnabled(false);
+        ui->buttonEnableSPY->setEnabled(false);
+        ui->buttonEnableUART->setEnabled(false);
+    }
+
+    if (terminalOnly == 0) {
+        const std::uint32_t controlCount = uartBoard.EnumerateDevices();
+        const std::uint32_t controlLocation = fromApplicationMenu
+                                                  ? uartTerminal.GetLocationId(index + kControlChannelOffset)
+                                                  : uartList.GetLocationId(index + kControlChannelOffset);
+        const std::uint32_t first = fromApplicationMenu ? 0 : kControlChannelOffset;
+        for (std::uint32_t j = first; j < controlCount; ++j) {
+            if (uartBoard.GetLocationId(j) != controlLocation || uartBoard.OpenDevice(j) != 0)
+                continue;
+            ui->buttonEnableSPY->setEnabled(true);
+            ui->buttonEnableUART->setEnabled(true);
+            uartBoard.SetBitMode(kControlLinesMask, kAsyncBitBangMode);
+            UpdateBoardControl();
+            break;
+        }
+    }
+
+    ui->buttonDisconnect->show();
+    ui->buttonConnect->hide();
+    UpdateStatusBar();
+    FocusActiveView();
+}
+
+void TForm1::buttonDisconnectClick()
+{
+    StopThreads();
+    uartTerminal.CloseDevice();
+    uartBoard.CloseDevice();
+    // The timer runs this every millisecond while disconnected: touch the buttons only when
+    // their state changes, so an idle window does no layout or painting.
+    if (!ui->buttonDisconnect->isHidden())
+        ui->buttonDisconnect->hide();
+    if (ui->buttonConnect->isHidden()) {
+        ui->buttonConnect->show();
+        FocusActiveView();
+    }
+    UpdateStatusBar();
+}
+
+void TForm1::menuButtonBigDisconnect()
+{
+    buttonDisconnectClick();
+}
+
+void TForm1::Timer1Timer()
+{
+    if (!uartTerminal.IsOpen())
+        buttonDisconnectClick();
+    // The counter only has to tell the first ticks apart; stopping it there keeps it from
+    // overflowing after a few weeks of running.
+    if (timerTicks > kQuietTicks)
+        UpdateStatusBar();
+    else
+        ++timerTicks;
+}
+
+void TForm1::keyPressEvent(QKeyEvent* event)
+{
+    // Only keys for the window itself arrive here: a focused control takes its own keys.
+    if (event->key() == Qt::Key_Escape) {
+        buttonDisconnectClick();
+        event->accept();
+        return;
+    }
+    QMainWindow::keyPressEvent(event);
+}
+
+void TForm1::closeEvent(QCloseEvent* event)
+{
+    StopThreads();
+    uartTerminal.CloseDevice();
+    uartBoard.CloseDevice();
+    QMainWindow::closeEvent(event);
+}

@@ -1,0 +1,158 @@
+#include "Formquarn.h"
+
+#include "FormquarnUi.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QMenu>
+#include <QRadioButton>
+#include <QStringList>
+#include <QToolButton>
+#include <QWidgetAction>
+
+namespace {
+
+constexpr std::uint32_t kBoardChannels = 4;
+constexpr std::uint32_t kChannelNumberMask = 0xF;
+constexpr std::int32_t kUartEntryFlag = 0x10000;
+
+QString listText(const OwnedText& text)
+{
+    return text ? QString::fromLocal8Bit(text.get()) : QString();
+}
+
+// The first channel of a four-channel chip: the board's own entry, followed by its other three.
+bool isBoardEntry(const CUart& channel, std::uint32_t index)
+{
+    return channel.GetChannelCount(index) == kBoardChannels &&
+           (channel.GetLocationId(index) & kChannelNumberMask) == 1;
+}
+
+// Entries added at run time: everything but the headings and button rows that the window's
+// definition put there.
+QList<QAction*> runTimeEntries(const QMenu* menu)
+{
+    QList<QAction*> entries;
+    for (QAction* action : menu->actions()) {
+        if (qobject_cast<QWidgetAction*>(action) == nullptr)
+            entries << action;
+    }
+    return entries;
+}
+
+void deleteRunTimeEntries(QMenu* menu)
+{
+    for (QAction* entry : runTimeEntries(menu)) {
+        if (entry->menu() != nullptr)
+            delete entry->menu();
+        else
+            delete entry;
+    }
+}
+
+void setBoardControlsEnabled(const FormquarnUi& ui, bool enabled)
+{
+    ui.buttonAssertReset->setEnabled(enabled);
+    ui.buttonAssertProg->setEnabled(enabled);
+    ui.buttonEnableSPY->setEnabled(enabled);
+    ui.buttonEnableUART->setEnabled(enabled);
+}
+
+} // namespace
+
+QString TForm1::DeviceCaption(const CUart& channel, std::uint32_t index) const
+{
+    return listText(channel.GetDescription(index)) + QStringLiteral(" (") +
+           listText(channel.GetSerialNumber(index)) + QLatin1Char(')');
+}
+
+QString TForm1::BoardCaption(const CUart& channel, std::uint32_t index) const
+{
+    QStringList serials;
+    const std::uint32_t channels = channel.GetChannelCount(index);
+    for (std::uint32_t i = 0; i < channels; ++i)
+        serials << listText(channel.GetSerialNumber(index + i));
+    return listText(channel.GetDescription(index)) + QStringLiteral(" (") + serials.join(QLatin1Char(',')) +
+           QLatin1Char(')');
+}
+
+void TForm1::buttonBigClick()
+{
+    const std::uint32_t count = uartList.EnumerateDevices();
+    FillBoardSubItems(ui->menuConnectQuarn, count);
+    FillUartSubItems(ui->menuConnectUart, count);
+    FocusActiveView();
+}
+
+void TForm1::FillBoardSubItems(QMenu* subEntries, std::uint32_t count)
+{
+    deleteRunTimeEntries(subEntries);
+    for (std::uint32_t i = 0; i < count; ++i) {
+        if (!isBoardEntry(uartList, i))
+            continue;
+        QAction* entry = subEntries->addAction(BoardCaption(uartList, i));
+        entry->setData(static_cast<std::int32_t>(i));
+        connect(entry, &QAction::triggered, this, [this, entry] { menuButtonBigMenuSubItemClick(entry); });
+    }
+}
+
+void TForm1::FillUartSubItems(QMenu* subEntries, std::uint32_t count)
+{
+    deleteRunTimeEntries(subEntries);
+    for (std::uint32_t i = 0; i < count; ++i) {
+        QAction* entry = subEntries->addAction(DeviceCaption(uartList, i));
+        entry->setData(static_cast<std::int32_t>(i) | kUartEntryFlag);
+        connect(entry, &QAction::triggered, this, [this, entry] { menuButtonBigMenuSubItemClick(entry); });
+    }
+}
+
+void TForm1::buttonConnectClick()
+{
+    // Filled before it is shown, so the menu opens at the size of the entries it shows.
+    FillConnectMenu(ui->dropdownConnectMenu);
+    ui->dropdownConnectMenu->popup(ui->buttonConnect->mapToGlobal(QPoint(0, 0)));
+}
+
+void TForm1::FillConnectMenu(QMenu* entries)
+{
+    deleteRunTimeEntries(entries);
+    const std::uint32_t count = uartList.EnumerateDevices();
+    for (std::uint32_t i = 0; i < count; ++i) {
+        QStringList properties;
+        QString heading;
+        if (terminalOnly == 0) {
+            if (!isBoardEntry(uartList, i))
+                continue;
+            heading = QStringLiteral("Board Properties");
+            for (std::uint32_t channel = 0; channel < kBoardChannels; ++channel)
+                properties << DeviceCaption(uartList, i + channel);
+        } else {
+            heading = QStringLiteral("Device Properties");
+            properties << listText(uartList.GetTypeName(i));
+        }
+        auto* subList = new QMenu(DeviceCaption(uartList, i), entries);
+        FormquarnUi::addMenuHeading(subList, heading);
+        for (const QString& property : std::as_const(properties))
+            subList->addAction(property)->setEnabled(false);
+        QAction* entry = subList->menuAction();
+        entry->setData(static_cast<std::int32_t>(i));
+        connect(entry, &QAction::triggered, this, [this, entry] { menuConnectPopupItemClick(entry); });
+        entries->insertMenu(ui->dropdownConnectButtons, subList);
+    }
+}
+
+void TForm1::connectTypeBoardClick()
+{
+    ui->connectTypeBoard->setChecked(true);
+    ui->connectTypeTerminal->setChecked(false);
+    terminalOnly = 0;
+    setBoardControlsEnabled(*ui, true);
+}
+
+void TForm1::connectTypeTerminalClick()
+{
+    ui->connectTypeBoard->setChecked(false);
+    ui->connectTypeTerminal->setChecked(true);
+    terminalOnly = 1;
+    setBoardControlsEnabled(*ui, false);
+}
