@@ -192,6 +192,8 @@ void TerminalView::insertAtCaret(const QString& text)
     if (caret == anchor && caret.line == int(lines.size()) - 1 && caret.column == int(last.text.size()) &&
         !containsLineBreak(text)) {
         const int lastRowStart = last.wraps.empty() ? 0 : last.wraps.back();
+        if (last.text.isEmpty())
+            last.text.reserve(columns); // a row's worth at once instead of growing from nothing
         last.text.append(text);
         if (int(last.text.size()) - lastRowStart > columns) {
             const int rowsBefore = last.rows();
