@@ -18,6 +18,8 @@ class TerminalViewAccessible;
 // Every character a key produces goes to keyPress() instead of into the text.
 // The context menu policy is Qt::CustomContextMenu: the owner connects customContextMenuRequested,
 // whose position is in viewport() coordinates, and shows its own menu.
+// Rows are counted at the view's width; a view on a hidden page wraps at the size last given to
+// it, so its owner keeps that size in step with the page on top.
 class TerminalView : public QAbstractScrollArea {
     Q_OBJECT
 public:
@@ -47,7 +49,8 @@ public:
 
 signals:
     // Emitted for each UTF-16 code unit a key produces; the receiver sets it to 0 to keep it out
-    // of the text. Connect it directly: the receiver writes through the reference.
+    // of the text (a kept Enter breaks the line, a kept Backspace deletes backwards). Connect it
+    // directly: the receiver writes through the reference.
     void keyPress(QChar& key);
 
 protected:
