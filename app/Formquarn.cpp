@@ -60,11 +60,11 @@ TForm1::TForm1(QWidget* parent)
     connect(ui->buttonSend, &QToolButton::clicked, this, &TForm1::buttonSendClick);
     connect(ui->buttonReceive, &QToolButton::clicked, this, &TForm1::buttonReceiveClick);
     connect(ui->buttonLog, &QToolButton::clicked, this, &TForm1::buttonLogClick);
-    // Direct: the handler writes the character back through the reference.
     connect(ui->buttonLoadSettings, &QToolButton::clicked, this, &TForm1::buttonLoadSettingsClick);
     connect(ui->buttonSaveSettings, &QToolButton::clicked, this, &TForm1::buttonSaveSettingsClick);
     connect(ui->menuLoadSettings, &QAction::triggered, this, &TForm1::menuButtonBigMenuItems2SubItems0Click);
     connect(ui->menuSaveSettings, &QAction::triggered, this, &TForm1::menuButtonBigMenuItems2SubItems1Click);
+    // Direct: the handler writes the character back through the reference.
     connect(ui->memoText, &TerminalView::keyPress, this, &TForm1::memoTextKeyPress, Qt::DirectConnection);
     connect(ui->memoHex, &TerminalView::keyPress, this, &TForm1::memoHexKeyPress, Qt::DirectConnection);
     connect(ui->buttonPaste, &QToolButton::clicked, this, &TForm1::buttonPasteClick);
