@@ -451,16 +451,28 @@ void TestWindow::popupMenus_data()
 {
     QTest::addColumn<QMenu*>("menu");
     QTest::addColumn<QStringList>("entries");
-    QTest::newRow("connect type") << ui().popupConnectType << QStringList{"Quarn Board", "Terminal Only"};
-    QTest::newRow("text view") << ui().popupMemoTextContext << QStringList{"&Copy", "&Paste", "Clea&r"};
-    QTest::newRow("hex view") << ui().popupMemoHexContext << QStringList{"Clea&r"};
+    QTest::addColumn<QWidget*>("view"); // whose context menu it is, if any
+    QTest::newRow("connect type") << ui().popupConnectType << QStringList{"Quarn Board", "Terminal Only"}
+                                  << (QWidget*)nullptr;
+    QTest::newRow("text view") << ui().popupMemoTextContext << QStringList{"&Copy", "&Paste", "Clea&r"}
+                               << (QWidget*)ui().memoText;
+    QTest::newRow("hex view") << ui().popupMemoHexContext << QStringList{"Clea&r"} << (QWidget*)ui().memoHex;
 }
 
 void TestWindow::popupMenus()
 {
     QFETCH(QMenu*, menu);
     QFETCH(QStringList, entries);
+    QFETCH(QWidget*, view);
     QCOMPARE(entryTexts(menu), entries);
+    if (!view)
+        return;
+    ui().tabPagerClient->setCurrentWidget(view->parentWidget());
+    QCOMPARE(view->contextMenuPolicy(), Qt::CustomContextMenu);
+    emit view->customContextMenuRequested(QPoint(5, 5));
+    QTRY_VERIFY(menu->isVisible());
+    menu->hide();
+    ui().tabPagerClient->setCurrentWidget(ui().tabPagerText);
 }
 
 void TestWindow::clientPager()
@@ -500,13 +512,15 @@ void TestWindow::statusPanels()
     QFETCH(int, panel);
     QFETCH(QString, text);
     QFETCH(bool, enabled);
-    QLabel* label = ui().statusPanels.at(panel);
+    // A fresh window: the running timer's first status refresh fills the value panels.
+    const TForm1 fresh;
+    QLabel* label = fresh.ui->statusPanels.at(panel);
     QVERIFY(label);
     QCOMPARE(label->text(), text);
     QCOMPARE(label->isEnabled(), enabled);
-    QCOMPARE(label->parentWidget(), ui().statusBar);
+    QCOMPARE(label->parentWidget(), fresh.ui->statusBar);
     if (panel > 0)
-        QVERIFY(label->x() > ui().statusPanels.at(panel - 1)->x());
+        QVERIFY(ui().statusPanels.at(panel)->x() > ui().statusPanels.at(panel - 1)->x());
 }
 
 void TestWindow::fileDialogs_data()
