@@ -98,7 +98,9 @@ TForm1::TForm1(QWidget* parent)
     sendFile.reset();
     logFile.reset();
     ui->Timer1->start();
-    LoadCommandLineSettings(QCoreApplication::arguments());
+    // Only the controls are set: no device is open yet, the next connect applies them.
+    if (const QStringList arguments = QCoreApplication::arguments(); arguments.size() == 2)
+        LoadSettingsFile(arguments.at(1));
 }
 
 TForm1::~TForm1()

@@ -120,8 +120,6 @@ public:
     // Settings file (Formquarn_settingsfile.cpp).
     void LoadSettingsFile(const QString& path);
     void SaveSettingsFile(const QString& path);
-    // Loads the file when the arguments are the program and exactly one more.
-    void LoadCommandLineSettings(const QStringList& arguments);
     void buttonLoadSettingsClick();
     void buttonSaveSettingsClick();
     void menuButtonBigMenuItems2SubItems0Click();

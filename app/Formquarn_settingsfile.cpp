@@ -1,0 +1,193 @@
+#include "Formquarn.h"
+
+#include "FormquarnUi.h"
+#include "SettingsDocument.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QMessageBox>
+#include <QRadioButton>
+#include <QSaveFile>
+#include <QSignalBlocker>
+#include <array>
+#include <functional>
+#include <optional>
+
+namespace {
+
+const std::array<QString, 2> kOffOn{QStringLiteral("off"), QStringLiteral("on")};
+
+// One child of the settings file and the control behind it.
+struct SettingsField {
+    QString name;
+    std::function<QString()> value;
+    std::function<void(const QString&)> apply;
+};
+
+QString onOff(bool on)
+{
+    return kOffOn[on ? 1 : 0];
+}
+
+bool isOn(const QString& text)
+{
+    return text == kOffOn[1];
+}
+
+// The lists' change signals stay quiet while a file is read: ApplyAllSettings applies the file
+// as a whole afterwards, so a device never sees a half-loaded file.
+SettingsField listField(const QString& name, QComboBox* list)
+{
+    return {name, [list] { return list->currentText(); },
+            [list](const QString& text) {
+                const QSignalBlocker quiet(list);
+                list->setCurrentIndex(list->findText(text, Qt::MatchFixedString));
+            }};
+}
+
+SettingsField checkField(const QString& name, QCheckBox* box)
+{
+    return {name, [box] { return onOff(box->isChecked()); },
+            [box](const QString& text) { box->setChecked(isOn(text)); }};
+}
+
+// In the order they are written; read in the same order, so the connect mode comes last and
+// its handler sets the enabled state of the board controls loaded before it.
+std::array<SettingsField, 13> settingsFields(TForm1& form)
+{
+    FormquarnUi& ui = *form.ui;
+    return {{
+        {QStringLiteral("Baud"), [&ui] { return ui.cbUartBaud->currentText(); },
+         [&ui](const QString& text) {
+             const QSignalBlocker quiet(ui.cbUartBaud);
+             ui.cbUartBaud->setEditText(text);
+         }},
+        listField(QStringLiteral("FlowControl"), ui.cbUartFlowControl),
+        listField(QStringLiteral("Parity"), ui.cbUartParity),
+        listField(QStringLiteral("StopBits"), ui.cbUartStopBits),
+        listField(QStringLiteral("DataBits"), ui.cbUartDataBits),
+        checkField(QStringLiteral("AssertRTS"), ui.buttonAssertRTS),
+        checkField(QStringLiteral("AssertDTR"), ui.buttonAssertDTR),
+        checkField(QStringLiteral("CRLF"), ui.buttonCRLF),
+        checkField(QStringLiteral("LocalEcho"), ui.buttonLocalEcho),
+        {QStringLiteral("EnableUART"), [&ui] { return onOff(ui.buttonEnableUART->isChecked()); },
+         [&ui](const QString& text) {
+             (isOn(text) ? ui.buttonEnableUART : ui.buttonEnableSPY)->setChecked(true);
+         }},
+        checkField(QStringLiteral("AssertReset"), ui.buttonAssertReset),
+        checkField(QStringLiteral("AssertProg"), ui.buttonAssertProg),
+        {QStringLiteral("TerminalOnly"), [&form] { return onOff(form.terminalOnly == 1); },
+         [&form](const QString& text) {
+             if (isOn(text))
+                 form.connectTypeTerminalClick();
+             else
+                 form.connectTypeBoardClick();
+         }},
+    }};
+}
+
+void showError(QWidget* owner, const QString& text)
+{
+    QMessageBox box(QMessageBox::NoIcon, QStringLiteral("Error"), text, QMessageBox::Ok, owner);
+    box.exec();
+}
+
+// None when the user cancels.
+std::optional<QString> askSettingsPath(QWidget* owner, const FileDialogDefinition& definition)
+{
+    QFileDialog dialog(owner);
+    definition.apply(dialog);
+    if (dialog.exec() != QDialog::Accepted)
+        return std::nullopt;
+    const QStringList files = dialog.selectedFiles();
+    return files.isEmpty() ? QString() : files.first();
+}
+
+} // namespace
+
+void TForm1::SaveSettingsFile(const QString& path)
+{
+    if (path.isEmpty())
+        return;
+    SettingsDocument document;
+    for (const SettingsField& field : settingsFields(*this))
+        document.append(field.name, field.value());
+    const std::optional<QByteArray> xml = document.toXml();
+    // Written beside the old file and renamed over it, so a failed save leaves the old one whole.
+    QSaveFile file(path);
+    if (!xml || !file.open(QIODevice::WriteOnly) || file.write(*xml) != xml->size() || !file.commit())
+        showError(this, QStringLiteral("Cannot open settings file: ") + path);
+}
+
+void TForm1::LoadSettingsFile(const QString& path)
+{
+    if (path.isEmpty())
+        return;
+    if (!QFileInfo::exists(path)) {
+        showError(this, QStringLiteral("Could not find file: ") + path);
+        return;
+    }
+    const QString cannotOpen = QStringLiteral("Cannot open settings file: ") + path;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        showError(this, cannotOpen);
+        return;
+    }
+    const QByteArray xml = file.read(SettingsDocument::kMaxFileBytes + 1);
+    if (file.error() != QFileDevice::NoError) {
+        showError(this, cannotOpen);
+        return;
+    }
+    SettingsDocument document;
+    const SettingsDocument::ParseResult result = xml.size() > SettingsDocument::kMaxFileBytes
+                                                     ? SettingsDocument::ParseResult::NotSettings
+                                                     : document.parse(xml);
+    if (result == SettingsDocument::ParseResult::Malformed) {
+        showError(this, cannotOpen);
+        return;
+    }
+    if (result == SettingsDocument::ParseResult::NotSettings) {
+        showError(this, QStringLiteral("Invalid File Type"));
+        return;
+    }
+    for (const SettingsField& field : settingsFields(*this)) {
+        const SettingsDocument::Child* child = document.find(field.name);
+        if (!child)
+            continue;
+        if (!child->plainText) {
+            // The values before this one stay applied.
+            showError(this, cannotOpen);
+            return;
+        }
+        field.apply(child->text);
+    }
+}
+
+void TForm1::buttonSaveSettingsClick()
+{
+    if (const std::optional<QString> path = askSettingsPath(this, ui->saveSettingsDialog))
+        SaveSettingsFile(*path);
+    FocusActiveView();
+}
+
+void TForm1::buttonLoadSettingsClick()
+{
+    if (const std::optional<QString> path = askSettingsPath(this, ui->loadSettingsDialog)) {
+        LoadSettingsFile(*path);
+        ApplyAllSettings();
+    }
+    FocusActiveView();
+}
+
+void TForm1::menuButtonBigMenuItems2SubItems0Click()
+{
+    buttonLoadSettingsClick();
+}
+
+void TForm1::menuButtonBigMenuItems2SubItems1Click()
+{
+    buttonSaveSettingsClick();
+}

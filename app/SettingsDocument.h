@@ -1,0 +1,52 @@
+#ifndef SETTINGSDOCUMENT_H
+#define SETTINGSDOCUMENT_H
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+#include <cstdint>
+#include <optional>
+
+// A settings file in memory: the root element "QUARNSettings1" and its children, each a name
+// and a text. Reads and writes the file's bytes; knows nothing of the window.
+class SettingsDocument {
+public:
+    struct Child {
+        QString name;
+        QString text;
+        // False when the child holds elements or an entity that was not expanded: its text
+        // cannot be read.
+        bool plainText = true;
+    };
+
+    enum class ParseResult {
+        Parsed,
+        Malformed,  // not well-formed XML
+        NotSettings // well-formed, but no "QUARNSettings1" root, or declares entities
+    };
+
+    // Settings files are a few hundred bytes; anything far larger is not one.
+    static constexpr std::int64_t kMaxFileBytes = 1024 * 1024;
+
+    static const QString kRootName;
+
+    // Replaces the children by those of the document in xml.
+    ParseResult parse(const QByteArray& xml);
+
+    // The first child of that name, or none.
+    const Child* find(const QString& name) const;
+
+    void append(const QString& name, const QString& text);
+
+    // The document as written to a file: UTF-8 without a declaration, the root's tags on the
+    // first and last line, each child on a line of its own indented by two spaces, CR LF line
+    // ends. None when a text holds a character that XML cannot carry.
+    std::optional<QByteArray> toXml() const;
+
+    const QList<Child>& children() const { return childList; }
+
+private:
+    QList<Child> childList;
+};
+
+#endif

@@ -1,0 +1,28 @@
+#include "SettingsDocument.h"
+
+#include <cstdint>
+#include <cstdlib>
+
+// Parses any bytes as a settings file; whatever parses must write out and read back the same.
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    SettingsDocument document;
+    const QByteArray bytes = QByteArray::fromRawData(reinterpret_cast<const char*>(data), qsizetype(size));
+    if (document.parse(bytes) != SettingsDocument::ParseResult::Parsed)
+        return 0;
+    const std::optional<QByteArray> xml = document.toXml();
+    if (!xml)
+        return 0;
+    SettingsDocument again;
+    if (again.parse(*xml) != SettingsDocument::ParseResult::Parsed)
+        std::abort();
+    const QList<SettingsDocument::Child>& before = document.children();
+    const QList<SettingsDocument::Child>& after = again.children();
+    if (before.size() != after.size())
+        std::abort();
+    for (qsizetype i = 0; i < before.size(); ++i) {
+        if (before[i].name != after[i].name || before[i].text != after[i].text || !after[i].plainText)
+            std::abort();
+    }
+    return 0;
+}
