@@ -2,6 +2,7 @@
 #include "FormquarnUi.h"
 #include "QuarnApplication.h"
 #include "Quarnthread.h"
+#include "RibbonGroup.h"
 #include "RibbonPager.h"
 #include "TerminalView.h"
 
@@ -13,6 +14,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QStatusBar>
 #include <QTimer>
 #include <QToolButton>
 #include <QWidgetAction>
@@ -128,6 +130,8 @@ private slots:
     void init();
     void cleanup();
 
+    void idleWindowStaysStill();
+    void noDeviceLeavesListsEmpty();
     void applicationMenuLists();
     void applicationMenuFilledBeforeShown();
     void dropdownLists_data();
@@ -203,6 +207,53 @@ void TestConnect::expectDisconnected()
     QVERIFY(ui().buttonDisconnect->isHidden());
     QCOMPARE(ui().statusPanels[1]->text(), QStringLiteral("disconnected"));
     QCOMPARE(ui().statusPanels[3]->text(), QStringLiteral("disconnected"));
+}
+
+// Counts the paint and layout events of the widgets that the idle timer touches.
+class RedrawCounter : public QObject {
+public:
+    explicit RedrawCounter(const QList<QWidget*>& watched)
+    {
+        for (QWidget* widget : watched)
+            widget->installEventFilter(this);
+    }
+    int count = 0;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint || event->type() == QEvent::LayoutRequest)
+            ++count;
+        return false;
+    }
+};
+
+void TestConnect::idleWindowStaysStill()
+{
+    // The timer disconnects on every tick while nothing is open.
+    QTRY_COMPARE(ui().statusPanels[1]->text(), QStringLiteral("disconnected"));
+    QCOMPARE(ui().statusPanels[3]->text(), QStringLiteral("disconnected"));
+    QTRY_COMPARE(ui().statusPanels[4]->text(), QStringLiteral("No File"));
+    QTest::qWait(50);
+    RedrawCounter counter({ui().statusBar, ui().statusPanels[1], ui().statusPanels[3], ui().statusPanels[4],
+                           ui().buttonConnect, ui().tbConnection});
+    QTest::qWait(300);
+    QCOMPARE(counter.count, 0);
+    QVERIFY(!ui().buttonConnect->isHidden());
+    QVERIFY(ui().buttonDisconnect->isHidden());
+}
+
+void TestConnect::noDeviceLeavesListsEmpty()
+{
+    const QByteArray devices = qgetenv("ZUKQIO_SIMULATE");
+    qputenv("ZUKQIO_SIMULATE", "");
+    openApplicationMenu();
+    ui().buttonConnect->click();
+    ui().dropdownConnectMenu->close();
+    qputenv("ZUKQIO_SIMULATE", devices);
+    QVERIFY(runTimeEntries(ui().menuConnectQuarn).isEmpty());
+    QVERIFY(runTimeEntries(ui().menuConnectUart).isEmpty());
+    QVERIFY(runTimeEntries(ui().dropdownConnectMenu).isEmpty());
 }
 
 void TestConnect::applicationMenuLists()
@@ -420,7 +471,9 @@ void TestConnect::dropdownConnectsByClick()
     ui().buttonConnect->click();
     QAction* single = entryTagged(menu, 6);
     QVERIFY(single);
-    QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(single).center());
+    menu->setActiveAction(single);
+    QTest::keyClick(menu, Qt::Key_Return);
+    QVERIFY(!menu->isVisible());
     QCOMPARE(form->uartTerminal.GetOpenIndex(index), 1);
     QCOMPARE(index, 6u);
     QVERIFY(!form->uartBoard.IsOpen());
