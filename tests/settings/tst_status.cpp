@@ -1,0 +1,294 @@
+#include "BoardProbe.h"
+#include "FileDialogDefinition.h"
+#include "Formquarn.h"
+#include "FormquarnUi.h"
+#include "RibbonPager.h"
+
+#include <QFile>
+#include <QLabel>
+#include <QStatusBar>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QToolButton>
+#include <QtTest>
+#include <stdexcept>
+
+using Stream = std::unique_ptr<QFile> TForm1::*;
+Q_DECLARE_METATYPE(Stream)
+
+namespace {
+
+// A file panel refresh happens at least once in this many refreshes.
+constexpr int kRefreshesPerFileUpdate = 51;
+
+// Counts what a panel does when its text changes.
+class RepaintCounter : public QObject {
+public:
+    int count = 0;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint || event->type() == QEvent::LayoutRequest)
+            ++count;
+        return false;
+    }
+};
+
+} // namespace
+
+class TestStatusBar : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+    void devicePanels_data();
+    void devicePanels();
+    void filePanelsFollowTheCallCount();
+    void fileButtons_data();
+    void fileButtons();
+    void cancelledDialogChangesNothing();
+    void fileThatCannotBeOpened_data();
+    void fileThatCannotBeOpened();
+    void unchangedRefreshDoesNotRepaint();
+
+private:
+    QString panel(int index) const { return form->ui->statusPanels[index]->text(); }
+    void refreshFilePanels()
+    {
+        for (int call = 0; call < kRefreshesPerFileUpdate; ++call)
+            form->UpdateStatusBar();
+    }
+    // The caption of one entry of the board as the device list gives it.
+    static QString caption(CUart& channel, std::uint32_t index)
+    {
+        return QStringLiteral("%1 (%2)").arg(QString::fromLocal8Bit(channel.GetDescription(index).get()),
+                                             QString::fromLocal8Bit(channel.GetSerialNumber(index).get()));
+    }
+
+    std::unique_ptr<TForm1> form;
+    std::unique_ptr<BoardProbe> probe;
+    QTemporaryDir directory;
+};
+
+void TestStatusBar::init()
+{
+    form = std::make_unique<TForm1>();
+    form->ui->Timer1->stop();
+    probe = std::make_unique<BoardProbe>(*form);
+    // The buttons' page is never reachable and nothing enables them; the test does, to click them.
+    form->ui->tbPager->setPageReachable(form->ui->pageNextRelease, true);
+    for (QToolButton* button : {form->ui->buttonSend, form->ui->buttonReceive, form->ui->buttonLog})
+        button->setEnabled(true);
+}
+
+void TestStatusBar::cleanup()
+{
+    probe.reset();
+    form.reset();
+}
+
+void TestStatusBar::devicePanels_data()
+{
+    QTest::addColumn<bool>("terminal");
+    QTest::addColumn<bool>("control");
+    QTest::newRow("none open") << false << false;
+    QTest::newRow("terminal only") << true << false;
+    QTest::newRow("terminal and control") << true << true;
+}
+
+void TestStatusBar::devicePanels()
+{
+    QFETCH(bool, terminal);
+    QFETCH(bool, control);
+    form->uartList.EnumerateDevices();
+    const QString terminalCaption = caption(form->uartList, 0);
+    const QString controlCaption = caption(form->uartList, 3);
+    QVERIFY(terminalCaption.startsWith(QStringLiteral("Quarn Board")));
+    QVERIFY(terminalCaption != controlCaption);
+    if (terminal)
+        QVERIFY(probe->openTerminal());
+    if (control)
+        QVERIFY(probe->openControl());
+
+    form->UpdateStatusBar();
+
+    QCOMPARE(panel(0), "Terminal:");
+    QCOMPARE(panel(1), terminal ? terminalCaption : QStringLiteral("disconnected"));
+    QCOMPARE(panel(2), "Board Control:");
+    QCOMPARE(panel(3), control ? controlCaption : QStringLiteral("disconnected"));
+}
+
+// The file panels are rebuilt on the 52nd refresh and every 51st after it; the file button's own
+// refresh counts as one.
+void TestStatusBar::filePanelsFollowTheCallCount()
+{
+    const QString path = directory.filePath(QStringLiteral("count.txt"));
+    form->chooseFile = [&](const FileDialogDefinition&) { return path; };
+    for (int call = 1; call <= 103; ++call) {
+        if (call == 53)
+            form->ui->buttonReceive->click();
+        else
+            form->UpdateStatusBar();
+        const QString expected = call < 52    ? QStringLiteral("File:")
+                                 : call < 103 ? QStringLiteral("No File")
+                                              : QStringLiteral("Receiving (0 bytes):");
+        QVERIFY2(panel(4) == expected, qPrintable(QStringLiteral("call %1: %2").arg(call).arg(panel(4))));
+        QCOMPARE(panel(5), call < 103 ? QString() : path);
+    }
+    QCOMPARE(form->statusCalls, 1);
+}
+
+void TestStatusBar::fileButtons_data()
+{
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<QString>("caption");
+    QTest::addColumn<QString>("dialogTitle");
+    QTest::addColumn<Stream>("stream");
+    QTest::addColumn<QString>("state");
+    QTest::addColumn<bool>("replaces");
+    QTest::newRow("send") << "buttonSend"
+                          << "Send..."
+                          << "Send File" << &TForm1::sendFile << "Sending (0 bytes):" << false;
+    QTest::newRow("receive") << "buttonReceive"
+                             << "Receive..."
+                             << "Receive File" << &TForm1::receiveFile << "Receiving (0 bytes):" << true;
+    QTest::newRow("log") << "buttonLog"
+                         << "Log..."
+                         << "Log File" << &TForm1::logFile << "Logging (0 bytes):" << true;
+}
+
+void TestStatusBar::fileButtons()
+{
+    QFETCH(QString, button);
+    QFETCH(QString, caption);
+    QFETCH(QString, dialogTitle);
+    QFETCH(Stream, stream);
+    QFETCH(QString, state);
+    QFETCH(bool, replaces);
+    const QString path = directory.filePath(button + QStringLiteral(".txt"));
+    const QByteArray content("kept text");
+    {
+        QFile existing(path);
+        QVERIFY(existing.open(QIODevice::WriteOnly));
+        existing.write(content);
+    }
+    QString shownTitle;
+    form->chooseFile = [&](const FileDialogDefinition& dialog) {
+        shownTitle = dialog.title;
+        return path;
+    };
+    auto* own = form->findChild<QToolButton*>(button);
+    QList<QToolButton*> others = {form->ui->buttonSend, form->ui->buttonReceive, form->ui->buttonLog};
+    others.removeOne(own);
+
+    own->click();
+
+    QCOMPARE(shownTitle, dialogTitle);
+    QVERIFY((*form.*stream) && (*form.*stream)->isOpen());
+    QCOMPARE((*form.*stream)->fileName(), path);
+    QCOMPARE(QFileInfo(path).size(), replaces ? 0 : content.size());
+    QCOMPARE(own->text(), "Stop");
+    for (QToolButton* other : others)
+        QVERIFY(!other->isEnabled());
+    refreshFilePanels();
+    QCOMPARE(panel(4), state);
+    QCOMPARE(panel(5), path);
+
+    own->click();
+
+    QVERIFY(!(*form.*stream));
+    QCOMPARE(own->text(), caption);
+    for (QToolButton* other : others)
+        QVERIFY(other->isEnabled());
+    refreshFilePanels();
+    QCOMPARE(panel(4), "No File");
+    QCOMPARE(panel(5), QString());
+}
+
+void TestStatusBar::cancelledDialogChangesNothing()
+{
+    form->chooseFile = [](const FileDialogDefinition&) { return QString(); };
+    const std::int32_t calls = form->statusCalls;
+
+    form->ui->buttonReceive->click();
+
+    QVERIFY(!form->receiveFile);
+    QCOMPARE(form->ui->buttonReceive->text(), "Receive...");
+    QVERIFY(form->ui->buttonSend->isEnabled());
+    QVERIFY(form->ui->buttonLog->isEnabled());
+    QCOMPARE(form->statusCalls, calls + 1);
+}
+
+void TestStatusBar::fileThatCannotBeOpened_data()
+{
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("verb");
+    QTest::newRow("send, missing file") << "buttonSend"
+                                        << "missing.txt"
+                                        << "open";
+    QTest::newRow("receive, missing folder") << "buttonReceive"
+                                             << "no/such/folder.txt"
+                                             << "create";
+    QTest::newRow("log, missing folder") << "buttonLog"
+                                         << "no/such/folder.quarnlog"
+                                         << "create";
+}
+
+void TestStatusBar::fileThatCannotBeOpened()
+{
+    QFETCH(QString, button);
+    QFETCH(QString, name);
+    QFETCH(QString, verb);
+    const QString path = directory.filePath(name);
+    form->chooseFile = [&](const FileDialogDefinition&) { return path; };
+    auto* own = form->findChild<QToolButton*>(button);
+    const QString caption = own->text();
+    const std::int32_t calls = form->statusCalls;
+
+    try {
+        own->click();
+        QFAIL("the file was opened");
+    } catch (const std::runtime_error& failure) {
+        const QString prefix = QStringLiteral("Cannot %1 file \"%2\". ").arg(verb, path);
+        QVERIFY2(QString::fromLocal8Bit(failure.what()).startsWith(prefix), failure.what());
+    }
+
+    QVERIFY(!form->sendFile && !form->receiveFile && !form->logFile);
+    QCOMPARE(own->text(), caption);
+    QVERIFY(form->ui->buttonSend->isEnabled() && form->ui->buttonReceive->isEnabled() &&
+            form->ui->buttonLog->isEnabled());
+    QCOMPARE(form->statusCalls, calls);
+}
+
+void TestStatusBar::unchangedRefreshDoesNotRepaint()
+{
+    form->show();
+    QVERIFY(QTest::qWaitForWindowExposed(form.get()));
+    refreshFilePanels();
+    form->UpdateStatusBar();
+    RepaintCounter counter;
+    for (QLabel* label : form->ui->statusPanels)
+        label->installEventFilter(&counter);
+    form->ui->statusBar->installEventFilter(&counter);
+    // Lets the first paint of the window pass.
+    QVERIFY(QTest::qWaitFor([&] { return counter.count > 0; }));
+    QTest::qWait(50);
+    counter.count = 0;
+
+    for (int call = 0; call < 3 * kRefreshesPerFileUpdate; ++call)
+        form->UpdateStatusBar();
+    QCoreApplication::processEvents();
+    QCOMPARE(counter.count, 0);
+
+    // The counter does see a panel that changes.
+    QVERIFY(probe->openTerminal());
+    form->UpdateStatusBar();
+    QCoreApplication::processEvents();
+    QVERIFY(counter.count > 0);
+}
+
+QTEST_MAIN(TestStatusBar)
+#include "tst_status.moc"
