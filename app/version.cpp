@@ -85,13 +85,15 @@ std::unique_ptr<char[]> VersionTextFromBlock(std::string_view block)
 
 std::unique_ptr<char[]> GetVersionText()
 {
+    // A program that cannot open its own file has nothing to name: no text at all.
     if (!std::ifstream(kProgramFile))
         return nullptr;
     std::optional<std::string> block;
+    const int readLine = __LINE__ + 2;
     try {
         block = ReadElfSection(kProgramFile, kSectionName, kMaxBlockSize);
     } catch (const std::bad_alloc&) {
-        std::fprintf(stderr, "File:%s Line:%d malloc Failed\n", __FILE__, __LINE__ - 2);
+        std::fprintf(stderr, "File:%s Line:%d malloc Failed\n", __FILE__, readLine);
         return nullptr;
     }
     return VersionTextFromBlock(block ? *block : std::string_view());
