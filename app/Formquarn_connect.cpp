@@ -4,6 +4,7 @@
 #include "RibbonPager.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QKeyEvent>
@@ -120,8 +121,10 @@ void TForm1::Timer1Timer()
 
 void TForm1::keyPressEvent(QKeyEvent* event)
 {
-    // Only keys for the window itself arrive here: a focused control takes its own keys.
-    if (event->key() == Qt::Key_Escape) {
+    // Esc is the window's only while no control has the focus; a key that a focused control
+    // leaves unhandled bubbles up here too, and is not meant for the window.
+    const QWidget* focus = QApplication::focusWidget();
+    if (event->key() == Qt::Key_Escape && (focus == nullptr || focus == this)) {
         buttonDisconnectClick();
         event->accept();
         return;

@@ -498,6 +498,12 @@ void TestConnect::escapeOnWindowOnly()
     QVERIFY(form->uartTerminal.IsOpen());
     QVERIFY(ui().buttonConnect->isHidden());
 
+    // Nor on a control that lets the key go by.
+    ui().buttonAssertRTS->setFocus();
+    QTest::keyClick(ui().buttonAssertRTS, Qt::Key_Escape);
+    QVERIFY(form->uartTerminal.IsOpen());
+
+    QApplication::focusWidget()->clearFocus();
     QTest::keyClick(form.get(), Qt::Key_Escape);
     expectDisconnected();
     QCOMPARE(QApplication::focusWidget(), ui().memoText);
@@ -554,7 +560,10 @@ void TestConnect::unplugDisconnectsOnLaterTick()
 
 int main(int argc, char** argv)
 {
-    QuarnApplication application(argc, argv);
+    // The window loads a lone program argument as a settings file: keep the test's own
+    // arguments (function names, options) away from it.
+    int programOnly = 1;
+    QuarnApplication application(programOnly, argv);
     QApplication::setQuitOnLastWindowClosed(false);
     TestConnect test;
     return QTest::qExec(&test, argc, argv);
