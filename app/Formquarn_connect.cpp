@@ -1,6 +1,7 @@
 #include "Formquarn.h"
 
 #include "FormquarnUi.h"
+#include "QuarnApplication.h"
 #include "RibbonPager.h"
 
 #include <QAction>
@@ -47,8 +48,14 @@ void TForm1::ConnectDevice(std::uint32_t index, ConnectOrigin origin)
     for (std::uint32_t i = 0; i < count; ++i) {
         if (uartTerminal.GetLocationId(i) != location || uartTerminal.OpenDevice(i) != 0)
             continue;
-        // A baud text that is no number throws here and leaves the channel open without workers.
-        ApplyUartSettings();
+        // A baud text that is no number fails here: the connect ends with the channel open and
+        // no workers. Shown here, since a failure must not unwind through the signal that ran us.
+        try {
+            ApplyUartSettings();
+        } catch (...) {
+            QuarnApplication::showCurrentFailure();
+            return;
+        }
         setWindowTitle(QString::fromLocal8Bit(uartTerminal.GetDescription(i).get()));
         ui->tbPager->setCaption(windowTitle());
         StartThreads();
