@@ -143,6 +143,7 @@ private slots:
     void connectWhileConnected();
     void connectUartOnBoardChannel();
     void dropdownConnectsByClick();
+    void boardWithoutControlChannel();
     void releasingResetAnnouncesBoard();
     void escapeOnWindowOnly();
     void disconnectKeepsTitle();
@@ -478,6 +479,38 @@ void TestConnect::dropdownConnectsByClick()
     QCOMPARE(index, 6u);
     QVERIFY(!form->uartBoard.IsOpen());
     QVERIFY(!ui().buttonEnableUART->isEnabled());
+}
+
+void TestConnect::boardWithoutControlChannel()
+{
+    const QList<QWidget*> boardControls = {ui().buttonAssertReset, ui().buttonAssertProg,
+                                           ui().buttonEnableSPY, ui().buttonEnableUART};
+    CUart holder;
+    QCOMPARE(holder.EnumerateDevices(), std::uint32_t(kDeviceCount));
+    QCOMPARE(holder.OpenDevice(3), ZU_STATUS(0));
+
+    // Served as a plain terminal; the application menu disabled the board controls.
+    connectFromApplicationMenu(ui().menuConnectQuarn, 0);
+    QVERIFY(form->uartTerminal.IsOpen());
+    QVERIFY(!form->uartBoard.IsOpen());
+    QCOMPARE(ui().statusPanels[3]->text(), QStringLiteral("disconnected"));
+    for (QWidget* control : boardControls)
+        QVERIFY(!control->isEnabled());
+
+    // The drop-down leaves the controls as they were, and a click on them writes nothing.
+    ui().connectTypeBoard->trigger();
+    ui().buttonConnect->click();
+    QAction* board = entryTagged(ui().dropdownConnectMenu, 0);
+    QVERIFY(board);
+    board->trigger();
+    QVERIFY(form->uartTerminal.IsOpen());
+    QVERIFY(!form->uartBoard.IsOpen());
+    for (QWidget* control : boardControls)
+        QVERIFY(control->isEnabled());
+    ui().buttonAssertReset->click();
+    typeLine(QStringLiteral("status"));
+    QTRY_VERIFY(ui().memoText->text().contains(QStringLiteral("ctl=--")));
+    QCOMPARE(holder.CloseDevice(), ZU_STATUS(0));
 }
 
 void TestConnect::releasingResetAnnouncesBoard()
