@@ -14,7 +14,6 @@
 
 namespace {
 
-constexpr std::int32_t kUartEntryFlag = 0x10000;
 constexpr std::int32_t kDeviceIndexMask = 0xFFFF;
 constexpr std::uint32_t kControlChannelOffset = 3;
 constexpr std::uint8_t kControlLinesMask = 0x07;
