@@ -1,0 +1,143 @@
+#include "Formquarn.h"
+#include "FormquarnUi.h"
+#include "Quarnthread.h"
+#include "TerminalView.h"
+#include "WaitWithoutEvents.h"
+
+#include <QDir>
+#include <QRandomGenerator>
+#include <QtTest>
+
+namespace {
+
+constexpr std::uint32_t kFirmwareChannel = 0;
+constexpr std::uint32_t kLoopBackChannel = 1;
+
+QStringList threadNames()
+{
+    QStringList names;
+    const QDir tasks(QStringLiteral("/proc/self/task"));
+    for (const QString& task : tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        QFile comm(tasks.filePath(task + QStringLiteral("/comm")));
+        if (comm.open(QIODevice::ReadOnly))
+            names << QString::fromLatin1(comm.readAll()).trimmed();
+    }
+    return names;
+}
+
+} // namespace
+
+// Running workers on the simulated board's channels.
+class TransferWorkersTest : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<TForm1> form;
+
+    void connect(std::uint32_t channel)
+    {
+        QCOMPARE(form->uartTerminal.EnumerateDevices(), 4u);
+        QCOMPARE(form->uartTerminal.OpenDevice(channel), ZU_STATUS(0));
+    }
+
+    void send(const QByteArray& bytes)
+    {
+        std::uint32_t written = 0;
+        QCOMPARE(form->uartTerminal.Write(bytes.constData(), bytes.size(), written), ZU_STATUS(0));
+    }
+
+private slots:
+    void init()
+    {
+        form = std::make_unique<TForm1>();
+        form->resize(772, 442);
+        form->show();
+    }
+
+    void cleanup()
+    {
+        form->StopThreads();
+        form->uartTerminal.CloseDevice();
+        form.reset();
+    }
+
+    void stopWithoutWorkersDoesNothing()
+    {
+        form->StopThreads();
+        QVERIFY(!form->inThread);
+        QVERIFY(!form->outThread);
+    }
+
+    void startNamesAndStopForgetsTheWorkers()
+    {
+        connect(kLoopBackChannel);
+        form->StartThreads();
+        QVERIFY(form->inThread && form->outThread);
+        QTRY_VERIFY(threadNames().contains("inThread") && threadNames().contains("outThread"));
+        QPointer<TInThread> in = form->inThread;
+        QPointer<TOutThread> out = form->outThread;
+        form->StopThreads();
+        QVERIFY(!form->inThread);
+        QVERIFY(!form->outThread);
+        // The stopped workers end and delete themselves.
+        QTRY_VERIFY(!in && !out);
+        QVERIFY(!threadNames().contains("inThread"));
+    }
+
+    void pushedBytesComeBackInOrderAndComplete()
+    {
+        connect(kLoopBackChannel);
+        form->StartThreads();
+        // More than the transmit buffer holds, pushed at once, as a long paste does.
+        // 1000 lines of 20 bytes: all of it fits in the view's rows.
+        QByteArray sent;
+        for (int line = 0; line < 1000; ++line)
+            sent += QByteArray::number(line).rightJustified(19, '.') + '\n';
+        for (char byte : sent)
+            QCOMPARE(form->outThread->PushByte(std::uint8_t(byte)), 0);
+        QTRY_COMPARE(form->ui->memoText->text().size(), sent.size());
+        QCOMPARE(form->ui->memoText->text(), QString::fromLatin1(sent));
+    }
+
+    void firmwareAnswersThroughTheWorkers()
+    {
+        connect(kFirmwareChannel);
+        form->StartThreads();
+        for (char byte : QByteArray("echo hello\r"))
+            form->outThread->PushByte(std::uint8_t(byte));
+        QTRY_COMPARE(form->ui->memoText->text(), QStringLiteral("hello\n\n"));
+    }
+
+    void stopAndCloseRaceWithAFlood()
+    {
+        // Stops and reconnects while the board floods; a worker touching the channel after
+        // StopThreads shows as a failed close or under the sanitizers.
+        for (int round = 0; round < 40; ++round) {
+            connect(kFirmwareChannel);
+            form->StartThreads();
+            for (char byte : QByteArray("flood 100000000\r"))
+                form->outThread->PushByte(std::uint8_t(byte));
+            QTest::qWait(QRandomGenerator::global()->bounded(5));
+            form->StopThreads();
+            QCOMPARE(form->uartTerminal.CloseDevice(), ZU_STATUS(0));
+        }
+        QVERIFY(!form->ui->memoText->text().isEmpty());
+    }
+
+    // Last: the board stays away for a second afterwards.
+    void lostDeviceClosesTheChannelAndWorkersIdle()
+    {
+        connect(kFirmwareChannel);
+        form->StartThreads();
+        for (char byte : QByteArray("unplug 1\r"))
+            form->outThread->PushByte(std::uint8_t(byte));
+        QVERIFY(waitWithoutEvents([&] { return !form->uartTerminal.IsOpen(); }));
+        QVERIFY(form->inThread && form->inThread->isRunning());
+        QCOMPARE(form->uartTerminal.CloseDevice(), ZU_STATUS(2));
+        // Bytes typed now have nowhere to go; pushing them must not block.
+        for (int i = 0; i < 5000; ++i)
+            form->outThread->PushByte('x');
+    }
+};
+
+QTEST_MAIN(TransferWorkersTest)
+#include "TransferWorkersTest.moc"
