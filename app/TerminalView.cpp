@@ -20,6 +20,7 @@ namespace {
 
 constexpr int kFontPixelSize = 11;
 constexpr int kCaretWidth = 2;
+constexpr std::chrono::milliseconds kRepaintInterval{16};
 constexpr QChar kBlank{u' '};
 constexpr QChar kLineBreak{u'\n'};
 
@@ -238,7 +239,7 @@ void TerminalView::endUpdate()
         scrollPending = false;
         scrollCaretIntoView();
     }
-    viewport()->update();
+    requestPacedRepaint();
     flushAccessibility();
 }
 
@@ -682,6 +683,17 @@ void TerminalView::contentChanged()
     viewport()->update();
 }
 
+void TerminalView::requestPacedRepaint()
+{
+    if (repaintTimer.isActive())
+        return;
+    const qint64 wait = sinceRepaint.isValid() ? kRepaintInterval.count() - sinceRepaint.elapsed() : 0;
+    if (wait <= 0)
+        viewport()->update();
+    else
+        repaintTimer.start(int(wait), Qt::PreciseTimer, this);
+}
+
 void TerminalView::requestRepaint()
 {
     if (updateDepth == 0)
@@ -775,6 +787,8 @@ void TerminalView::flushAccessibility()
 void TerminalView::paintEvent(QPaintEvent* event)
 {
     Q_UNUSED(event);
+    sinceRepaint.start();
+    repaintTimer.stop();
     QPainter painter(viewport());
     painter.setFont(font());
     const QPalette& colours = palette();
@@ -952,6 +966,11 @@ void TerminalView::focusOutEvent(QFocusEvent* event)
 
 void TerminalView::timerEvent(QTimerEvent* event)
 {
+    if (event->timerId() == repaintTimer.timerId()) {
+        repaintTimer.stop();
+        viewport()->update();
+        return;
+    }
     if (event->timerId() != blinkTimer.timerId()) {
         QAbstractScrollArea::timerEvent(event);
         return;

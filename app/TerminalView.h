@@ -3,6 +3,7 @@
 
 #include <QAbstractScrollArea>
 #include <QBasicTimer>
+#include <QElapsedTimer>
 #include <QHash>
 #include <QPointF>
 #include <QRawFont>
@@ -137,6 +138,7 @@ private:
 
     // Repainting and notifications, held back while an update is open.
     void contentChanged();
+    void requestPacedRepaint();
     void requestRepaint();
     void updateScrollBar();
     void restartBlink();
@@ -163,6 +165,10 @@ private:
     bool accessibleInUpdate = false;
     PendingInsert pendingInsert;
     QBasicTimer blinkTimer;
+    // Rendering calls can come thousands of times a second; the view repaints at most at the
+    // screen's pace and catches up with a timer.
+    QBasicTimer repaintTimer;
+    QElapsedTimer sinceRepaint;
     QRawFont rawFont;
     QHash<char16_t, quint32> glyphs; // 0: not in the font
     std::vector<quint32> runGlyphs;

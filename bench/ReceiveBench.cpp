@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QRandomGenerator>
 #include <QThread>
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <memory>
@@ -14,7 +15,7 @@
 
 namespace {
 
-constexpr qint64 kBytesPerPayload = 100LL * 1024 * 1024;
+qint64 bytesPerPayload = 100LL * 1024 * 1024;
 constexpr int kBlockSize = 4096;
 
 QByteArray textLines()
@@ -61,7 +62,7 @@ double feed(TForm1& form, RenderGate& gate, const QByteArray& pattern)
         const auto start = std::chrono::steady_clock::now();
         qint64 sent = 0;
         int offset = 0;
-        while (sent < kBytesPerPayload) {
+        while (sent < bytesPerPayload) {
             const auto* block = reinterpret_cast<const std::uint8_t*>(pattern.constData() + offset);
             gate.run([&] { form.DisplayReceived(block, kBlockSize); });
             sent += kBlockSize;
@@ -83,6 +84,9 @@ int main(int argc, char* argv[])
     qputenv("QT_QPA_PLATFORM",
             qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen" : qgetenv("QT_QPA_PLATFORM"));
     QApplication application(argc, argv);
+    // An optional argument sets the megabytes per payload, for quick runs under a profiler.
+    if (argc > 1)
+        bytesPerPayload = std::max(1LL, QByteArray(argv[1]).toLongLong()) * 1024 * 1024;
     TForm1 form;
     form.resize(772, 442);
     form.show();
@@ -99,7 +103,7 @@ int main(int argc, char* argv[])
     std::printf("%-36s %10s %14s\n", "payload", "MB/s", "peak RSS (MB)");
     for (const auto& payload : payloads) {
         const double seconds = feed(form, gate, payload.pattern);
-        std::printf("%-36s %10.1f %14.1f\n", payload.name, kBytesPerPayload / seconds / 1e6,
+        std::printf("%-36s %10.1f %14.1f\n", payload.name, bytesPerPayload / seconds / 1e6,
                     peakResidentKilobytes() / 1024.0);
         std::fflush(stdout);
     }
