@@ -41,7 +41,8 @@ TForm1::TForm1(QWidget* parent)
     connect(ui->Timer1, &QTimer::timeout, this, &TForm1::Timer1Timer);
     // Text changes, so typing into the baud box applies each edit; clicks, so setting a box from
     // code runs no handler.
-    connect(ui->cbUartBaud, &QComboBox::currentTextChanged, this, &TForm1::onButtonUartChangeBaud);
+    connect(ui->cbUartBaud, &QComboBox::currentTextChanged, this,
+            [this] { RunDeferringFailure(&TForm1::onButtonUartChangeBaud); });
     connect(ui->cbUartFlowControl, &QComboBox::currentTextChanged, this, &TForm1::onButtonUartChangeFlow);
     connect(ui->cbUartParity, &QComboBox::currentTextChanged, this, &TForm1::onButtonUartChangeParity);
     connect(ui->cbUartDataBits, &QComboBox::currentTextChanged, this, &TForm1::onButtonUartChangeDataBits);
@@ -57,9 +58,12 @@ TForm1::TForm1(QWidget* parent)
     connect(ui->buttonEnableSPY, &QRadioButton::clicked, this, &TForm1::onButtonBoardChange);
     connect(ui->buttonAssertReset, &QCheckBox::clicked, this, &TForm1::onButtonBoardChange);
     connect(ui->buttonAssertProg, &QCheckBox::clicked, this, &TForm1::onButtonBoardChange);
-    connect(ui->buttonSend, &QToolButton::clicked, this, &TForm1::buttonSendClick);
-    connect(ui->buttonReceive, &QToolButton::clicked, this, &TForm1::buttonReceiveClick);
-    connect(ui->buttonLog, &QToolButton::clicked, this, &TForm1::buttonLogClick);
+    connect(ui->buttonSend, &QToolButton::clicked, this,
+            [this] { RunDeferringFailure(&TForm1::buttonSendClick); });
+    connect(ui->buttonReceive, &QToolButton::clicked, this,
+            [this] { RunDeferringFailure(&TForm1::buttonReceiveClick); });
+    connect(ui->buttonLog, &QToolButton::clicked, this,
+            [this] { RunDeferringFailure(&TForm1::buttonLogClick); });
     connect(ui->buttonLoadSettings, &QToolButton::clicked, this, &TForm1::buttonLoadSettingsClick);
     connect(ui->buttonSaveSettings, &QToolButton::clicked, this, &TForm1::buttonSaveSettingsClick);
     connect(ui->menuLoadSettings, &QAction::triggered, this, &TForm1::menuButtonBigMenuItems2SubItems0Click);

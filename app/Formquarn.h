@@ -116,6 +116,9 @@ public:
     void menuButtonBigMenuItems3SubItems2Click();
     void menuButtonBigMenuItems3SubItems3Click();
     void ApplyPreset(std::int32_t rate, int flowCode, bool crLf);
+    // Runs a handler for a signal that a widget raises in the middle of its own event handling; a
+    // failure is thrown again from the event loop, so it never unwinds through the widget's code.
+    void RunDeferringFailure(void (TForm1::*handler)());
 
     // Settings file (Formquarn_settingsfile.cpp).
     void LoadSettingsFile(const QString& path);

@@ -6,6 +6,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QRadioButton>
+#include <exception>
 
 namespace {
 
@@ -152,4 +153,15 @@ void TForm1::ApplyPreset(std::int32_t rate, int flowCode, bool crLf)
     ui->buttonAssertProg->setChecked(false);
     ApplyAllSettings();
     FocusActiveView();
+}
+
+void TForm1::RunDeferringFailure(void (TForm1::*handler)())
+{
+    try {
+        (this->*handler)();
+    } catch (...) {
+        QMetaObject::invokeMethod(
+            this, [failure = std::current_exception()] { std::rethrow_exception(failure); },
+            Qt::QueuedConnection);
+    }
 }

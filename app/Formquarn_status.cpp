@@ -13,8 +13,9 @@
 
 namespace {
 
-// The file panels are rebuilt only on every 51st refresh; the device panels on each one.
-constexpr std::int32_t kRefreshesPerFileUpdate = 50;
+// The file texts are rebuilt once the count passes this, so on every 51st refresh only; the device
+// panels on each one.
+constexpr std::int32_t kCallsBetweenFileRefreshes = 50;
 
 // Refreshes run every millisecond: a panel whose text stays the same must not relayout or repaint.
 void showText(QLabel* panel, const QString& text)
@@ -69,7 +70,7 @@ void TForm1::UpdateStatusBar()
                                                                         : QStringLiteral("disconnected"));
     showText(ui->statusPanels[3], uartBoard.GetOpenIndex(index) == 1 ? DeviceCaption(uartBoard, index)
                                                                      : QStringLiteral("disconnected"));
-    if (statusCalls > kRefreshesPerFileUpdate) {
+    if (statusCalls > kCallsBetweenFileRefreshes) {
         statusCalls = 0;
         if (receiveFile) {
             showText(ui->statusPanels[4], fileState("Receiving", *receiveFile));

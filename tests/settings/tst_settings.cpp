@@ -2,6 +2,7 @@
 #include "Formquarn.h"
 #include "FormquarnUi.h"
 #include "IntegerConversionError.h"
+#include "RecordingApplication.h"
 #include "TerminalView.h"
 
 #include <QAction>
@@ -198,12 +199,10 @@ void TestSettings::badBaudTextWhileOpen()
     QVERIFY(probe->openTerminal());
     focusElsewhere();
 
-    try {
-        form->ui->cbUartBaud->setEditText(text);
-        QFAIL("the edit was accepted");
-    } catch (const IntegerConversionError& failure) {
-        QCOMPARE(QString::fromLocal8Bit(failure.what()), message);
-    }
+    RecordingApplication::instance().failures.clear();
+    form->ui->cbUartBaud->setEditText(text);
+    // The failure reaches the error box from the event loop, not from inside the combo box.
+    QTRY_COMPARE(RecordingApplication::instance().failures, QStringList{message});
     QVERIFY(!viewHasFocus());
     form->localEcho = 0;
     QVERIFY_THROWS_EXCEPTION(IntegerConversionError, form->ApplyUartSettings());
@@ -396,5 +395,5 @@ void TestSettings::presets()
     }
 }
 
-QTEST_MAIN(TestSettings)
+RECORDING_TEST_MAIN(TestSettings)
 #include "tst_settings.moc"

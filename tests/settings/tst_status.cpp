@@ -2,6 +2,7 @@
 #include "FileDialogDefinition.h"
 #include "Formquarn.h"
 #include "FormquarnUi.h"
+#include "RecordingApplication.h"
 #include "RibbonPager.h"
 
 #include <QFile>
@@ -11,7 +12,6 @@
 #include <QTimer>
 #include <QToolButton>
 #include <QtTest>
-#include <stdexcept>
 
 using Stream = std::unique_ptr<QFile> TForm1::*;
 Q_DECLARE_METATYPE(Stream)
@@ -248,13 +248,12 @@ void TestStatusBar::fileThatCannotBeOpened()
     const QString caption = own->text();
     const std::int32_t calls = form->statusCalls;
 
-    try {
-        own->click();
-        QFAIL("the file was opened");
-    } catch (const std::runtime_error& failure) {
-        const QString prefix = QStringLiteral("Cannot %1 file \"%2\". ").arg(verb, path);
-        QVERIFY2(QString::fromLocal8Bit(failure.what()).startsWith(prefix), failure.what());
-    }
+    RecordingApplication::instance().failures.clear();
+    own->click();
+    QTRY_COMPARE(RecordingApplication::instance().failures.size(), 1);
+    const QString prefix = QStringLiteral("Cannot %1 file \"%2\". ").arg(verb, path);
+    QVERIFY2(RecordingApplication::instance().failures.first().startsWith(prefix),
+             qPrintable(RecordingApplication::instance().failures.first()));
 
     QVERIFY(!form->sendFile && !form->receiveFile && !form->logFile);
     QCOMPARE(own->text(), caption);
@@ -290,5 +289,5 @@ void TestStatusBar::unchangedRefreshDoesNotRepaint()
     QVERIFY(counter.count > 0);
 }
 
-QTEST_MAIN(TestStatusBar)
+RECORDING_TEST_MAIN(TestStatusBar)
 #include "tst_status.moc"
