@@ -1,5 +1,6 @@
 #include "FormquarnUi.h"
 
+#include "HiddenViewSizer.h"
 #include "RibbonGroup.h"
 #include "RibbonPager.h"
 #include "RibbonPictures.h"
@@ -348,6 +349,7 @@ void FormquarnUi::setupUi(QMainWindow* window)
     tabPagerClient->setMovable(false);
     memoText = addViewPage(tabPagerClient, tabPagerText, QStringLiteral("Text"), "tabPagerText", "memoText");
     memoHex = addViewPage(tabPagerClient, tabPagerHex, QStringLiteral("Hex"), "tabPagerHex", "memoHex");
+    new HiddenViewSizer({memoText, memoHex}, tabPagerClient);
     centralLayout->addWidget(tabPagerClient, 1);
 
     popupMemoTextContext = named(new QMenu(window), "popupMemoTextContext");

@@ -197,6 +197,16 @@ private slots:
         QVERIFY(hex->text().size() / 3 < text->text().size());
     }
 
+    void hiddenViewKeepsTheWidthOfTheViewOnTop()
+    {
+        QCOMPARE(hex->size(), text->size());
+        form->resize(1000, 600);
+        QCOMPARE(hex->size(), text->size());
+        // About 600 hex rows at this width: nothing may be trimmed from the hidden view.
+        receive(QByteArray(20000, 'z'));
+        QCOMPARE(hex->text().size(), 20000 * 3);
+    }
+
     void userCaretAndSelectionAreDiscarded()
     {
         receive("first line\nsecond line\n");
