@@ -175,6 +175,12 @@ void TestSettings::typedRateNotInTheList()
     QCOMPARE(form->ui->cbUartBaud->currentText(), "57601");
     QCOMPARE(probe->status().value("baud"), "57601");
     QVERIFY(viewHasFocus());
+
+    RecordingApplication::instance().failures.clear();
+    QTest::keyClick(edit, Qt::Key_X);
+    QTRY_COMPARE(RecordingApplication::instance().failures,
+                 QStringList{QStringLiteral("''57601x'' is not a valid integer value")});
+    QCOMPARE(probe->status().value("baud"), "57601");
 }
 
 void TestSettings::badBaudTextWhileOpen_data()
