@@ -680,7 +680,7 @@ void TerminalView::contentChanged()
     if (updateDepth > 0)
         return;
     updateScrollBar();
-    viewport()->update();
+    requestPacedRepaint();
 }
 
 void TerminalView::requestPacedRepaint()
@@ -697,7 +697,7 @@ void TerminalView::requestPacedRepaint()
 void TerminalView::requestRepaint()
 {
     if (updateDepth == 0)
-        viewport()->update();
+        requestPacedRepaint();
 }
 
 void TerminalView::updateScrollBar()
