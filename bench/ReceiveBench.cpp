@@ -83,10 +83,12 @@ int main(int argc, char* argv[])
 {
     qputenv("QT_QPA_PLATFORM",
             qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen" : qgetenv("QT_QPA_PLATFORM"));
-    QApplication application(argc, argv);
-    // An optional argument sets the megabytes per payload, for quick runs under a profiler.
+    // An optional argument sets the megabytes per payload, for quick runs under a profiler. The
+    // window never sees it: a lone argument is a settings file to the window.
     if (argc > 1)
         bytesPerPayload = std::max(1LL, QByteArray(argv[1]).toLongLong()) * 1024 * 1024;
+    int qtArgc = 1;
+    QApplication application(qtArgc, argv);
     TForm1 form;
     form.resize(772, 442);
     form.show();
