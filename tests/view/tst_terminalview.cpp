@@ -433,10 +433,12 @@ void TestTerminalView::updatesRepaintOnceAtOutermostEnd()
     view->deleteFirstRows(3);
     view->caretToEnd();
     view->endUpdate();
-    QCoreApplication::processEvents();
+    // Longer than the repaint pacing, so a paint asked for too early would have come.
+    QTest::qWait(50);
     QCOMPARE(counter.paints, 0);
     view->endUpdate();
-    QCoreApplication::processEvents();
+    QTRY_COMPARE(counter.paints, 1);
+    QTest::qWait(50);
     QCOMPARE(counter.paints, 1);
     QCOMPARE(view->verticalScrollBar()->value(), view->verticalScrollBar()->maximum());
 }
