@@ -2,6 +2,7 @@
 #include "FormquarnUi.h"
 #include "QuarnApplication.h"
 #include "Quarnthread.h"
+#include "RedrawCounter.h"
 #include "RibbonGroup.h"
 #include "RibbonPager.h"
 #include "TerminalView.h"
@@ -209,25 +210,6 @@ void TestConnect::expectDisconnected()
     QCOMPARE(ui().statusPanels[1]->text(), QStringLiteral("disconnected"));
     QCOMPARE(ui().statusPanels[3]->text(), QStringLiteral("disconnected"));
 }
-
-// Counts the paint and layout events of the widgets that the idle timer touches.
-class RedrawCounter : public QObject {
-public:
-    explicit RedrawCounter(const QList<QWidget*>& watched)
-    {
-        for (QWidget* widget : watched)
-            widget->installEventFilter(this);
-    }
-    int count = 0;
-
-protected:
-    bool eventFilter(QObject*, QEvent* event) override
-    {
-        if (event->type() == QEvent::Paint || event->type() == QEvent::LayoutRequest)
-            ++count;
-        return false;
-    }
-};
 
 void TestConnect::idleWindowStaysStill()
 {

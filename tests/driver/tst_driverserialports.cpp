@@ -1,6 +1,7 @@
 // Pseudo-terminals named in ZUKQIO_PORTS, through the C API: the list, bytes both ways, the line
 // settings as the kernel holds them, what a tty cannot do, a far end that goes away, ports that are
 // busy or no ttys, and writes that cannot proceed.
+#include "DriverListing.h"
 #include "PseudoTerminal.h"
 #include "ZUkqio.h"
 
@@ -31,17 +32,6 @@ constexpr uint32_t kChunk = 65536;
 constexpr std::chrono::seconds kPatience{30};
 // A write that cannot proceed gives up after about a tenth of a second; this only tells it from a hang.
 constexpr qint64 kWriteBoundMilliseconds = 2000;
-
-std::vector<ZU_DEVICE_INFO> enumerate()
-{
-    uint32_t count = 0;
-    ZU_CreateDeviceInfoList(&count);
-    std::vector<ZU_DEVICE_INFO> list(count);
-    if (count > 0)
-        ZU_GetDeviceInfoList(list.data(), &count);
-    list.resize(count);
-    return list;
-}
 
 const ZU_DEVICE_INFO* find(const std::vector<ZU_DEVICE_INFO>& list, const QByteArray& description)
 {

@@ -1,5 +1,6 @@
 // The simulated chips through the C API: the list, the board firmware, the control channel, the
 // loop-back channels, unplugging, and one handle used from three threads.
+#include "DriverListing.h"
 #include "ZUkqio.h"
 
 #include <QtTest>
@@ -16,17 +17,6 @@ namespace {
 
 constexpr std::chrono::milliseconds kPatience{5000};
 const QByteArray kEnd = "END\r\n";
-
-std::vector<ZU_DEVICE_INFO> enumerate()
-{
-    uint32_t count = 0;
-    ZU_CreateDeviceInfoList(&count);
-    std::vector<ZU_DEVICE_INFO> list(count);
-    if (count > 0)
-        ZU_GetDeviceInfoList(list.data(), &count);
-    list.resize(count);
-    return list;
-}
 
 bool listed(const char* description)
 {

@@ -3,6 +3,7 @@
 #include "Formquarn.h"
 #include "FormquarnUi.h"
 #include "RecordingApplication.h"
+#include "RedrawCounter.h"
 #include "RibbonPager.h"
 
 #include <QFile>
@@ -20,20 +21,6 @@ namespace {
 
 // A file panel refresh happens at least once in this many refreshes.
 constexpr int kRefreshesPerFileUpdate = 51;
-
-// Counts what a panel does when its text changes.
-class RepaintCounter : public QObject {
-public:
-    int count = 0;
-
-protected:
-    bool eventFilter(QObject*, QEvent* event) override
-    {
-        if (event->type() == QEvent::Paint || event->type() == QEvent::LayoutRequest)
-            ++count;
-        return false;
-    }
-};
 
 } // namespace
 
@@ -268,10 +255,10 @@ void TestStatusBar::unchangedRefreshDoesNotRepaint()
     QVERIFY(QTest::qWaitForWindowExposed(form.get()));
     refreshFilePanels();
     form->UpdateStatusBar();
-    RepaintCounter counter;
+    QList<QWidget*> watched{form->ui->statusBar};
     for (QLabel* label : form->ui->statusPanels)
-        label->installEventFilter(&counter);
-    form->ui->statusBar->installEventFilter(&counter);
+        watched << label;
+    RedrawCounter counter(watched);
     // Lets the first paint of the window pass.
     QVERIFY(QTest::qWaitFor([&] { return counter.count > 0; }));
     QTest::qWait(50);
