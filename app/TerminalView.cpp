@@ -15,6 +15,7 @@
 #include <QtMath>
 #include <algorithm>
 #include <climits>
+#include <utility>
 
 namespace {
 
@@ -171,7 +172,11 @@ void TerminalView::deleteFirstRows(int rows)
     if (accessible && removedLength > 0)
         noteRemoved(0, removed);
     noteCaretMoved();
-    verticalScrollBar()->setValue(verticalScrollBar()->value() - removedRows);
+    // Inside an update the shift waits for its end, so the scroll bar moves once per rendering call.
+    if (updateDepth > 0)
+        pendingRowShift += removedRows;
+    else
+        verticalScrollBar()->setValue(verticalScrollBar()->value() - removedRows);
     contentChanged();
 }
 
@@ -234,11 +239,17 @@ void TerminalView::endUpdate()
 {
     if (updateDepth == 0 || --updateDepth > 0)
         return;
+    // A view showing its end keeps showing it; else the rows it shows stay put after trimming.
+    QScrollBar* bar = verticalScrollBar();
+    const bool showingEnd = bar->value() == bar->maximum();
     updateScrollBar();
+    const int shift = std::exchange(pendingRowShift, 0);
+    int top = showingEnd ? bar->maximum() : bar->value() - shift;
     if (scrollPending) {
         scrollPending = false;
-        scrollCaretIntoView();
+        top = topShowing(globalRow(caret), top);
     }
+    bar->setValue(top);
     requestPacedRepaint();
     flushAccessibility();
 }
@@ -451,12 +462,17 @@ TerminalView::Pos TerminalView::posInRow(RowRef ref, int column) const
 
 void TerminalView::scrollToRow(int row)
 {
-    QScrollBar* bar = verticalScrollBar();
+    verticalScrollBar()->setValue(topShowing(row, verticalScrollBar()->value()));
+}
+
+int TerminalView::topShowing(int row, int top) const
+{
     const int page = visibleRows();
-    if (row < bar->value())
-        bar->setValue(row);
-    else if (row >= bar->value() + page)
-        bar->setValue(row - page + 1);
+    if (row < top)
+        return row;
+    if (row >= top + page)
+        return row - page + 1;
+    return top;
 }
 
 // ---- Offsets ----

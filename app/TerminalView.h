@@ -115,6 +115,8 @@ private:
     Pos posAt(const QPoint& point) const;
     Pos posInRow(RowRef ref, int column) const;
     void scrollToRow(int row);
+    // The first row to show so that row is in view, starting from top.
+    int topShowing(int row, int top) const;
 
     // Offsets into text().
     int offsetOf(Pos pos) const;
@@ -159,6 +161,7 @@ private:
     int lineHeight = 1;
     int ascent = 0;
     int updateDepth = 0;
+    int pendingRowShift = 0; // rows trimmed inside an update, for the scroll bar
     bool scrollPending = false;
     bool caretShown = true;
     bool caretNotePending = false;

@@ -54,27 +54,22 @@ long peakResidentKilobytes()
     return usage.ru_maxrss;
 }
 
-// Feeds one payload from a worker thread and returns the seconds it took.
+struct Payload {
+    const char* name;
+    QByteArray pattern;
+};
+
+// Feeds one payload, as the receive worker would, and returns the seconds it took.
 double feed(TForm1& form, RenderGate& gate, const QByteArray& pattern)
 {
-    double seconds = 0;
-    std::unique_ptr<QThread> feeder(QThread::create([&] {
-        const auto start = std::chrono::steady_clock::now();
-        qint64 sent = 0;
-        int offset = 0;
-        while (sent < bytesPerPayload) {
-            const auto* block = reinterpret_cast<const std::uint8_t*>(pattern.constData() + offset);
-            gate.run([&] { form.DisplayReceived(block, kBlockSize); });
-            sent += kBlockSize;
-            offset = (offset + kBlockSize) % (pattern.size() - kBlockSize);
-        }
-        seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    }));
-    QObject::connect(feeder.get(), &QThread::finished, qApp, &QCoreApplication::quit);
-    feeder->start();
-    QApplication::exec();
-    feeder->wait();
-    return seconds;
+    const auto start = std::chrono::steady_clock::now();
+    int offset = 0;
+    for (qint64 sent = 0; sent < bytesPerPayload; sent += kBlockSize) {
+        const auto* block = reinterpret_cast<const std::uint8_t*>(pattern.constData() + offset);
+        gate.run([&] { form.DisplayReceived(block, kBlockSize); });
+        offset = (offset + kBlockSize) % (pattern.size() - kBlockSize);
+    }
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
 } // namespace
@@ -94,21 +89,25 @@ int main(int argc, char* argv[])
     form.show();
     RenderGate gate(&form);
 
-    const struct {
-        const char* name;
-        QByteArray pattern;
-    } payloads[] = {
+    const Payload payloads[] = {
         {"text lines (78 printable + CR LF)", textLines()},
         {"one long run without line ends", longRun()},
         {"uniformly random bytes", randomBytes()},
     };
     std::printf("%-36s %10s %14s\n", "payload", "MB/s", "peak RSS (MB)");
-    for (const auto& payload : payloads) {
-        const double seconds = feed(form, gate, payload.pattern);
-        std::printf("%-36s %10.1f %14.1f\n", payload.name, bytesPerPayload / seconds / 1e6,
-                    peakResidentKilobytes() / 1024.0);
-        std::fflush(stdout);
-    }
+    // One event loop for all payloads, so the window paints throughout as it does for a user.
+    std::unique_ptr<QThread> feeder(QThread::create([&] {
+        for (const Payload& payload : payloads) {
+            const double seconds = feed(form, gate, payload.pattern);
+            std::printf("%-36s %10.1f %14.1f\n", payload.name, bytesPerPayload / seconds / 1e6,
+                        peakResidentKilobytes() / 1024.0);
+            std::fflush(stdout);
+        }
+    }));
+    QObject::connect(feeder.get(), &QThread::finished, qApp, &QCoreApplication::quit);
+    feeder->start();
+    QApplication::exec();
+    feeder->wait();
     gate.close();
     return 0;
 }

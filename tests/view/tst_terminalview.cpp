@@ -8,6 +8,7 @@
 #include <QKeyEvent>
 #include <QRandomGenerator>
 #include <QScrollBar>
+#include <QSignalSpy>
 #include <QTest>
 #include <QtMath>
 #include <memory>
@@ -106,6 +107,8 @@ private slots:
     void caretToEndScrollsToEnd();
     void clearEmpties();
     void updatesRepaintOnceAtOutermostEnd();
+    void trimmingKeepsWhatTheUserSees_data();
+    void trimmingKeepsWhatTheUserSees();
 
     void keyEmitsCodeUnits_data();
     void keyEmitsCodeUnits();
@@ -441,6 +444,34 @@ void TestTerminalView::updatesRepaintOnceAtOutermostEnd()
     QTest::qWait(50);
     QCOMPARE(counter.paints, 1);
     QCOMPARE(view->verticalScrollBar()->value(), view->verticalScrollBar()->maximum());
+}
+
+void TestTerminalView::trimmingKeepsWhatTheUserSees_data()
+{
+    QTest::addColumn<bool>("showingEnd");
+    QTest::newRow("showing the end") << true;
+    QTest::newRow("scrolled back") << false;
+}
+
+void TestTerminalView::trimmingKeepsWhatTheUserSees()
+{
+    QFETCH(bool, showingEnd);
+    for (int i = 0; i < 200; ++i) {
+        view->insertAtCaret(QString::number(i));
+        view->newLine();
+    }
+    QScrollBar* bar = view->verticalScrollBar();
+    bar->setValue(showingEnd ? bar->maximum() : 120);
+    const int before = bar->value();
+    QSignalSpy moves(bar, &QScrollBar::valueChanged);
+    view->beginUpdate();
+    view->insertAtCaret(QStringLiteral("more"));
+    view->newLine();
+    view->deleteFirstRows(30);
+    view->endUpdate();
+    // Showing the end: still the end, without a detour. Scrolled back: the same rows stay in view.
+    QCOMPARE(bar->value(), showingEnd ? bar->maximum() : before - 30);
+    QVERIFY(moves.count() <= 1);
 }
 
 void TestTerminalView::keyEmitsCodeUnits_data()
