@@ -209,22 +209,28 @@ ZU_STATUS CUart::SetBaudRate(std::uint32_t rate)
     return callOpenDevice(fnSetBaudRate, baudRate);
 }
 
+// The library takes the three together, so each setter sends the other two as last recorded.
+ZU_STATUS CUart::sendDataCharacteristics() const
+{
+    return callOpenDevice(fnSetDataCharacteristics, wordLength, stopBits, parity);
+}
+
 ZU_STATUS CUart::SetDataBits(std::uint8_t code)
 {
     wordLength = code;
-    return callOpenDevice(fnSetDataCharacteristics, wordLength, stopBits, parity);
+    return sendDataCharacteristics();
 }
 
 ZU_STATUS CUart::SetStopBits(std::uint8_t code)
 {
     stopBits = code;
-    return callOpenDevice(fnSetDataCharacteristics, wordLength, stopBits, parity);
+    return sendDataCharacteristics();
 }
 
 ZU_STATUS CUart::SetParity(std::uint8_t code)
 {
     parity = code;
-    return callOpenDevice(fnSetDataCharacteristics, wordLength, stopBits, parity);
+    return sendDataCharacteristics();
 }
 
 ZU_STATUS CUart::SetFlowControl(std::uint16_t code)

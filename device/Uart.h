@@ -49,6 +49,7 @@ private:
     // device is open.
     template <typename... Params, typename... Args>
     ZU_STATUS callOpenDevice(ZU_STATUS (*entryPoint)(ZU_HANDLE, Params...), Args... args) const;
+    ZU_STATUS sendDataCharacteristics() const;
     template <auto Field> static void storeEntryPoint(CUart& uart, void* symbol);
 
     // Entry points, in declaration order of the record they stand for; null when unresolved.
