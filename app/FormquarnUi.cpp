@@ -198,6 +198,7 @@ TerminalView* addViewPage(QTabWidget* pager, QWidget*& page, const QString& titl
 void FormquarnUi::setupUi(QMainWindow* window)
 {
     window->setWindowTitle(QStringLiteral("Quarn Board"));
+    window->setWindowIcon(programPicture());
     window->setStyleSheet(ribbonStyleSheet());
     window->resize(kClientSize);
     window->move(0, 0);
