@@ -16,9 +16,10 @@ deb=$(ls "$out"/quarnterm_"$version"_*.deb) || fail "no package quarnterm_$versi
 [ "$(dpkg-deb -f "$deb" Architecture)" = "$(dpkg --print-architecture)" ] || fail "architecture"
 depends=$(dpkg-deb -f "$deb" Depends)
 echo "Depends: $depends"
-# From shlibdeps: the C and C++ run times and the Qt libraries the program links.
+# From shlibdeps: the C and C++ run times and the Qt libraries the program links; beside them the
+# windowing plugins, without which the program cannot open its window.
 packages=$(tr ',' '\n' <<<"$depends" | awk '{print $1}')
-for library in libc6 libstdc++6 libqt6core6 libqt6gui6 libqt6widgets6; do
+for library in libc6 libstdc++6 libqt6core6 libqt6gui6 libqt6widgets6 qt6-qpa-plugins; do
     grep -qxF "$library" <<<"$packages" || fail "Depends lacks $library"
 done
 if grep -qxF libqt6svg6 <<<"$packages"; then
