@@ -27,7 +27,7 @@ void DropdownButtonAccessible::attach(QToolButton* button, QMenu* dropdown)
     // Setting the button's text already made and kept its stock interface: drop that one, so the
     // next query asks the factory again.
     QAccessibleInterface* kept = QAccessible::queryAccessibleInterface(button);
-    if (dynamic_cast<DropdownButtonAccessible*>(kept) == nullptr)
+    if (kept != nullptr && dynamic_cast<DropdownButtonAccessible*>(kept) == nullptr)
         QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(kept));
 }
 
