@@ -50,7 +50,7 @@ QList<QMenu*> DropdownButtonAccessible::menus() const
     QList<QMenu*> menus;
     if (dropdown != nullptr)
         menus << dropdown;
-    if (button()->menu() != nullptr)
+    if (button()->menu() != nullptr && button()->menu() != dropdown)
         menus << button()->menu();
     return menus;
 }
@@ -91,7 +91,7 @@ QStringList DropdownButtonAccessible::actionNames() const
     if (!button()->isEnabled())
         return {};
     QStringList names{pressAction()};
-    if (button()->menu() != nullptr)
+    if (button()->menu() != nullptr && button()->popupMode() != QToolButton::InstantPopup)
         names << showMenuAction();
     return names + QAccessibleWidget::actionNames();
 }
@@ -103,9 +103,10 @@ void DropdownButtonAccessible::doAction(const QString& actionName)
     // Queued, so the caller gets its reply before the button acts; showing the arrow's menu
     // waits for the menu to close.
     QToolButton* target = button();
-    if (actionName == pressAction())
+    const bool opensMenu = target->popupMode() == QToolButton::InstantPopup;
+    if (actionName == pressAction() && !opensMenu)
         QMetaObject::invokeMethod(target, &QToolButton::click, Qt::QueuedConnection);
-    else if (actionName == showMenuAction())
+    else if (actionName == pressAction() || actionName == showMenuAction())
         QMetaObject::invokeMethod(target, &QToolButton::showMenu, Qt::QueuedConnection);
     else
         QAccessibleWidget::doAction(actionName);

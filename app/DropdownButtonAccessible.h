@@ -7,13 +7,16 @@
 class QMenu;
 class QToolButton;
 
-// Shows a split button whose main part opens a drop-down list, as Connect does, to assistive
-// technology. Its first action is a press that returns at once and opens the list as a click
-// does; the list and the arrow's menu are its children, so their entries are in the tree. The
-// stock interface would show the arrow's menu first, running it to its end before it replies.
+// Shows a button that opens a drop-down list to assistive technology: Connect, a split button
+// whose main part opens the device list, and the application button, whose press is its menu.
+// Its first action is a press that returns at once and opens the list as a click does; the list
+// and an arrow's menu are its children, so their entries are in the tree. The stock interface
+// would show an arrow's menu first, running it to its end before it replies, and would give the
+// application button no action at all.
 class DropdownButtonAccessible : public QAccessibleWidget {
 public:
-    // Gives the button this interface, with the list that its click opens.
+    // Gives the button this interface, with the list that its click opens; for a button that pops
+    // up its menu at once, that menu.
     static void attach(QToolButton* button, QMenu* dropdown);
     // The factory for QAccessible::installFactory; the accessibility cache owns what it returns.
     static QAccessibleInterface* create(const QString& className, QObject* object);

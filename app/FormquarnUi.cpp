@@ -352,6 +352,7 @@ void FormquarnUi::setupUi(QMainWindow* window)
     for (QMenu* sub : {menuConnectQuarn, menuConnectUart, menuConfiguration})
         sub->setMinimumWidth(kApplicationSubMenuWidth);
     buttonBig->setMenu(menuButtonBig);
+    DropdownButtonAccessible::attach(buttonBig, menuButtonBig);
 
     // Client area.
     tabPagerClient = named(new QTabWidget(central), "tabPagerClient");

@@ -61,6 +61,7 @@ private slots:
     void pressOnConnectReturnsAtOnceAndShowsDropdown();
     void dropdownEntriesAreInTheTree();
     void arrowMenuShowsAfterTheReply();
+    void pressOnApplicationButtonOpensItsMenu();
 
 private:
     FormquarnUi& ui() { return *form->ui; }
@@ -200,6 +201,29 @@ void TestAccessibility::arrowMenuShowsAfterTheReply()
     QVERIFY(!ui().popupConnectType->isVisible());
     QTRY_VERIFY(shown);
     QVERIFY(!ui().dropdownConnectMenu->isVisible());
+}
+
+void TestAccessibility::pressOnApplicationButtonOpensItsMenu()
+{
+    QAccessibleActionInterface* actions =
+        QAccessible::queryAccessibleInterface(ui().buttonBig)->actionInterface();
+    QVERIFY(actions != nullptr);
+    QCOMPARE(actions->actionNames().value(0), QAccessibleActionInterface::pressAction());
+    // The menu runs until it is closed: look at the tree while it shows, then close it.
+    QAccessibleInterface* entry = nullptr;
+    QTimer closer;
+    connect(&closer, &QTimer::timeout, this, [this, &entry] {
+        if (!ui().menuButtonBig->isVisible())
+            return;
+        entry =
+            findByName(QAccessible::queryAccessibleInterface(form.get()), QStringLiteral("Connect Quarn"));
+        ui().menuButtonBig->close();
+    });
+    closer.start(10);
+    actions->doAction(QAccessibleActionInterface::pressAction());
+    QVERIFY(!ui().menuButtonBig->isVisible());
+    QTRY_VERIFY(entry != nullptr);
+    QCOMPARE(entry->role(), QAccessible::MenuItem);
 }
 
 int main(int argc, char** argv)
