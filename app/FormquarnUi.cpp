@@ -1,5 +1,6 @@
 #include "FormquarnUi.h"
 
+#include "DropdownButtonAccessible.h"
 #include "HiddenViewSizer.h"
 #include "RibbonGroup.h"
 #include "RibbonPager.h"
@@ -13,6 +14,7 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMainWindow>
 #include <QMenu>
 #include <QPushButton>
@@ -118,6 +120,10 @@ QComboBox* comboBox(RibbonGroup* group, QLabel*& label, const QString& caption, 
     box->addItems(items);
     box->setCurrentIndex(startItem);
     box->setEditable(editable);
+    // The list itself is named by its text and labelled by its buddy; the text field inside an
+    // editable one has neither, so it gets the caption.
+    if (box->lineEdit() != nullptr)
+        box->lineEdit()->setAccessibleName(QString(caption).remove(QLatin1Char(':')));
     box->setInsertPolicy(QComboBox::NoInsert);
     box->setMaxVisibleItems(kDroppedDownRows);
     box->setMinimumWidth(90);
@@ -182,12 +188,13 @@ void attachContextMenu(TerminalView* view, QMenu* menu)
 }
 
 TerminalView* addViewPage(QTabWidget* pager, QWidget*& page, const QString& title, const char* pageName,
-                          const char* viewName)
+                          const char* viewName, const QString& accessibleName)
 {
     page = named(new QWidget(pager), pageName);
     auto* layout = new QVBoxLayout(page);
     layout->setContentsMargins(0, 0, 0, 0);
     auto* view = named(new TerminalView(page), viewName);
+    view->setAccessibleName(accessibleName);
     layout->addWidget(view);
     pager->addTab(page, title);
     return view;
@@ -198,6 +205,7 @@ TerminalView* addViewPage(QTabWidget* pager, QWidget*& page, const QString& titl
 void FormquarnUi::setupUi(QMainWindow* window)
 {
     window->setWindowTitle(QStringLiteral("Quarn Board"));
+    window->setWindowIcon(programPicture());
     window->setStyleSheet(ribbonStyleSheet());
     window->resize(kClientSize);
     window->move(0, 0);
@@ -311,11 +319,13 @@ void FormquarnUi::setupUi(QMainWindow* window)
     dropdownConnectMenu->setMinimumWidth(kDropdownListWidth);
     dropdownConnectCancel = addMenuButton(dropdownConnectMenu, QStringLiteral("Cancel"),
                                           dropdownConnectButtons, "dropdownConnectCancel");
+    DropdownButtonAccessible::attach(buttonConnect, dropdownConnectMenu);
 
     // Application button and menu.
     buttonBig = named(new QToolButton(tbPager), "buttonBig");
     buttonBig->setFixedSize(kApplicationButtonSize);
     buttonBig->setIcon(ribbonPicture(RibbonPicture::Application));
+    buttonBig->setAccessibleName(QStringLiteral("Application menu"));
     buttonBig->setIconSize(kLargePicture);
     buttonBig->setFocusPolicy(Qt::NoFocus);
     buttonBig->setPopupMode(QToolButton::InstantPopup);
@@ -342,13 +352,16 @@ void FormquarnUi::setupUi(QMainWindow* window)
     for (QMenu* sub : {menuConnectQuarn, menuConnectUart, menuConfiguration})
         sub->setMinimumWidth(kApplicationSubMenuWidth);
     buttonBig->setMenu(menuButtonBig);
+    DropdownButtonAccessible::attach(buttonBig, menuButtonBig);
 
     // Client area.
     tabPagerClient = named(new QTabWidget(central), "tabPagerClient");
     tabPagerClient->setTabPosition(QTabWidget::West);
     tabPagerClient->setMovable(false);
-    memoText = addViewPage(tabPagerClient, tabPagerText, QStringLiteral("Text"), "tabPagerText", "memoText");
-    memoHex = addViewPage(tabPagerClient, tabPagerHex, QStringLiteral("Hex"), "tabPagerHex", "memoHex");
+    memoText = addViewPage(tabPagerClient, tabPagerText, QStringLiteral("Text"), "tabPagerText", "memoText",
+                           QStringLiteral("Received text"));
+    memoHex = addViewPage(tabPagerClient, tabPagerHex, QStringLiteral("Hex"), "tabPagerHex", "memoHex",
+                          QStringLiteral("Received hex"));
     new HiddenViewSizer({memoText, memoHex}, tabPagerClient);
     centralLayout->addWidget(tabPagerClient, 1);
 

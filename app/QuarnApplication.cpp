@@ -6,6 +6,8 @@
 QuarnApplication::QuarnApplication(int& argc, char** argv) : QApplication(argc, argv)
 {
     setApplicationName(QString::fromLatin1(kTitle));
+    // Lets the desktop match the window to its entry and icon.
+    setDesktopFileName(QStringLiteral(QUARN_APP_ID));
 }
 
 bool QuarnApplication::notify(QObject* receiver, QEvent* event)

@@ -4,6 +4,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPixmap>
+#include <QRadialGradient>
 
 namespace {
 
@@ -204,23 +205,62 @@ void draw(QPainter& p, RibbonPicture picture)
     }
 }
 
-QPixmap render(RibbonPicture picture, int size)
+// The application button's orb at rest, as its style sheet paints it.
+void orb(QPainter& p)
+{
+    QRadialGradient gradient(QPointF(16, 8), 24, QPointF(16, 6.4));
+    gradient.setColorAt(0, QColor(0xc8, 0xdc, 0xff));
+    gradient.setColorAt(0.45, QColor(0x5d, 0x8f, 0xdb));
+    gradient.setColorAt(0.5, QColor(0x2b, 0x5c, 0xb8));
+    gradient.setColorAt(1, QColor(0x5d, 0x9b, 0xf0));
+    p.setPen(QPen(QColor(0x5a, 0x7b, 0xb0), 1));
+    p.setBrush(gradient);
+    p.drawEllipse(QRectF(0.5, 0.5, kGrid - 1, kGrid - 1));
+}
+
+template <class Draw> QPixmap render(int size, Draw drawing)
 {
     QPixmap pixmap(size, size);
     pixmap.fill(Qt::transparent);
     QPainter painter(&pixmap);
+    drawing(painter, size);
+    return pixmap;
+}
+
+template <class Draw> QIcon renderSizes(Draw drawing)
+{
+    QIcon icon;
+    for (const int size : {16, 24, 32, 64})
+        icon.addPixmap(render(size, drawing));
+    return icon;
+}
+
+void scaleToGrid(QPainter& painter, int size)
+{
     painter.setRenderHint(QPainter::Antialiasing);
     painter.scale(qreal(size) / kGrid, qreal(size) / kGrid);
-    draw(painter, picture);
-    return pixmap;
 }
 
 } // namespace
 
 QIcon ribbonPicture(RibbonPicture picture)
 {
-    QIcon icon;
-    for (const int size : {16, 24, 32, 64})
-        icon.addPixmap(render(picture, size));
-    return icon;
+    return renderSizes([picture](QPainter& painter, int size) {
+        scaleToGrid(painter, size);
+        draw(painter, picture);
+    });
+}
+
+void paintProgramPicture(QPainter& painter, int size)
+{
+    painter.save();
+    scaleToGrid(painter, size);
+    orb(painter);
+    draw(painter, RibbonPicture::Application);
+    painter.restore();
+}
+
+QIcon programPicture()
+{
+    return renderSizes(&paintProgramPicture);
 }

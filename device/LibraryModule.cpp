@@ -48,12 +48,15 @@ std::string LibraryModule::driverLibraryPath()
     const char* chosen = std::getenv(kLibraryVariable);
     if (chosen != nullptr && *chosen != '\0')
         return chosen;
-    // Next to the program, not on the loader's search path, as the installed program finds it.
+    // Found from the program's own folder, not on the loader's search path: the build tree and an
+    // installed prefix hold the two in the same places.
     std::error_code error;
     const std::filesystem::path program = std::filesystem::read_symlink("/proc/self/exe", error);
     // Without our own location there is nowhere trusted to load from: a bare name would make dlopen
     // search the system paths, a relative one the working directory.
     if (error)
         return {};
-    return (program.parent_path() / kLibraryFileName).string();
+    return (program.parent_path() / QUARN_DRIVER_FROM_PROGRAM / kLibraryFileName)
+        .lexically_normal()
+        .string();
 }

@@ -6,7 +6,8 @@
 // Owns one load of a shared library; unloads it when destroyed.
 class LibraryModule {
 public:
-    // Loads the driver library: ZUKQIO_LIBRARY when set, else libZUkqio.so next to the program.
+    // Loads the driver library: ZUKQIO_LIBRARY when set, else libZUkqio.so in the program's
+    // library folder, ../lib/quarnterm from the program's own.
     LibraryModule();
     // An empty path loads nothing.
     explicit LibraryModule(const std::string& path);

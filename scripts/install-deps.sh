@@ -1,11 +1,12 @@
 #!/usr/bin/env bash
-# Installs the Debian packages the build, the tests and the simulated run need; does nothing
-# when they are all there.
+# Installs the Debian packages the build, the tests, the simulated run and the Debian package
+# need; does nothing when they are all there.
 set -euo pipefail
 packages=(
     build-essential cmake ninja-build pkg-config
-    qt6-base-dev qt6-base-dev-tools libgl-dev
+    qt6-base-dev qt6-base-dev-tools qt6-svg-dev libgl-dev
     fonts-dejavu-core xvfb xauth socat
+    desktop-file-utils appstream man-db file dpkg-dev
 )
 missing=()
 for p in "${packages[@]}"; do

@@ -62,7 +62,7 @@ class TestUart : public QObject {
 
 private slots:
     void init();
-    void defaultLibraryPathIsNextToTheProgram();
+    void defaultLibraryPathIsInTheProgramsLibraryFolder();
     void libraryModuleOwnsOneLoad();
     void entryPointsResolveInTableOrder();
     void enumerationReplacesTheList();
@@ -112,13 +112,16 @@ void TestUart::openFirst(CUart& uart)
     fake->takeCalls();
 }
 
-void TestUart::defaultLibraryPathIsNextToTheProgram()
+void TestUart::defaultLibraryPathIsInTheProgramsLibraryFolder()
 {
     const QByteArray chosen = qgetenv("ZUKQIO_LIBRARY");
     qunsetenv("ZUKQIO_LIBRARY");
     const QString path = QString::fromStdString(LibraryModule::driverLibraryPath());
     qputenv("ZUKQIO_LIBRARY", chosen);
-    QCOMPARE(path, QCoreApplication::applicationDirPath() + "/libZUkqio.so");
+    QCOMPARE(path,
+             QDir::cleanPath(QCoreApplication::applicationDirPath() + "/../lib/quarnterm/libZUkqio.so"));
+    // The tests sit in the program's folder, so the build tree's library is where the program looks.
+    QVERIFY(QFile::exists(path));
 }
 
 void TestUart::libraryModuleOwnsOneLoad()
