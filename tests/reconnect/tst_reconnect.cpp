@@ -10,6 +10,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QRadioButton>
+#include <QTemporaryFile>
 #include <QTimer>
 #include <QToolButton>
 #include <QWidgetAction>
@@ -239,6 +240,7 @@ void TestReconnect::userEndsWaiting_data()
     QTest::newRow("disconnect entry") << "disconnect";
     QTest::newRow("Esc on the window") << "escape";
     QTest::newRow("item turned off") << "off";
+    QTest::newRow("settings file turning it off") << "file";
     QTest::newRow("connect to another device") << "connect";
 }
 
@@ -258,6 +260,13 @@ void TestReconnect::userEndsWaiting()
         QTest::keyClick(form.get(), Qt::Key_Escape);
     } else if (action == "off") {
         ui().connectTypeReconnect->trigger();
+    } else if (action == "file") {
+        QTemporaryFile file;
+        QVERIFY(file.open());
+        file.write("<QUARNSettings1><Reconnect>off</Reconnect></QUARNSettings1>");
+        file.close();
+        form->LoadSettingsFile(file.fileName());
+        QVERIFY(!ui().connectTypeReconnect->isChecked());
     } else {
         openApplicationMenu();
         QAction* single = entryCaptioned(ui().menuConnectUart, kSingleChip);
