@@ -35,10 +35,12 @@ TForm1::TForm1(QWidget* parent)
     connect(ui->buttonConnect, &QToolButton::clicked, this, &TForm1::buttonConnectClick);
     connect(ui->connectTypeBoard, &QAction::triggered, this, &TForm1::connectTypeBoardClick);
     connect(ui->connectTypeTerminal, &QAction::triggered, this, &TForm1::connectTypeTerminalClick);
+    connect(ui->connectTypeReconnect, &QAction::triggered, this, &TForm1::connectTypeReconnectClick);
     new ClickableSubMenus(ui->dropdownConnectMenu);
     connect(ui->buttonDisconnect, &QToolButton::clicked, this, &TForm1::buttonDisconnectClick);
     connect(ui->menuDisconnect, &QAction::triggered, this, &TForm1::menuButtonBigDisconnect);
     connect(ui->Timer1, &QTimer::timeout, this, &TForm1::Timer1Timer);
+    connect(ui->timerReconnect, &QTimer::timeout, this, &TForm1::timerReconnectTimer);
     // Text changes, so typing into the baud box applies each edit; clicks, so setting a box from
     // code runs no handler.
     connect(ui->cbUartBaud, &QComboBox::currentTextChanged, this,

@@ -3,13 +3,14 @@
 
 #include "Uart.h"
 
-#include <QMainWindow>
 #include <QList>
+#include <QMainWindow>
 #include <QPointer>
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 
 class FormquarnUi;
 struct FileDialogDefinition;
@@ -74,6 +75,7 @@ public:
     void buttonConnectClick();
     QString DeviceCaption(const CUart& channel, std::uint32_t index) const;
     QString BoardCaption(const CUart& channel, std::uint32_t index) const;
+    static bool IsBoardEntry(const CUart& channel, std::uint32_t index);
     void FillBoardSubItems(QMenu* subEntries, std::uint32_t count);
     void FillUartSubItems(QMenu* subEntries, std::uint32_t count);
     void FillConnectMenu(QMenu* entries);
@@ -85,6 +87,10 @@ public:
     void menuButtonBigDisconnect();
     void Timer1Timer();
     std::int32_t timerTicks = 0;
+
+    // Reconnect when the lost device comes back (Formquarn_reconnect.cpp).
+    void connectTypeReconnectClick();
+    void timerReconnectTimer();
 
     // Status bar and file controls (Formquarn_status.cpp).
     void UpdateStatusBar();
@@ -135,7 +141,22 @@ protected:
 
 private:
     enum class ConnectOrigin { ApplicationMenu, Dropdown };
+    // A connection's device as the user chose it. Found again by its caption (description and
+    // serial number): a device plugged back may come at another location id.
+    struct DeviceIdentity {
+        QString caption;
+        int terminalOnly = 0;
+        ConnectOrigin origin = ConnectOrigin::Dropdown;
+    };
     void ConnectDevice(std::uint32_t index, ConnectOrigin origin);
+    void CloseConnection();
+    void Disconnect();
+    void NoticeLostConnection();
+    void WaitFor(const DeviceIdentity& device);
+    void EndWaiting();
+    // Lists the devices on channel and returns the entry of device, if it is listed whole.
+    std::optional<std::uint32_t> FindDevice(CUart& channel, const DeviceIdentity& device);
+    QString IdleTerminalText() const;
 
     void RenderBytes(const std::uint8_t* bytes, std::int32_t count);
     void FinishStoppedWorkers();
@@ -147,6 +168,11 @@ private:
     // window can let stopped workers finish before it goes away.
     std::shared_ptr<std::mutex> channelLock;
     QList<QPointer<QThread>> workers;
+
+    // The open connection's device, kept until the connection ends; the device a lost connection
+    // waits for while "Reconnect When Back" is on.
+    std::optional<DeviceIdentity> connectedDevice;
+    std::optional<DeviceIdentity> awaitedDevice;
 };
 
 #endif

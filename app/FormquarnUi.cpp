@@ -37,6 +37,8 @@ constexpr int kDropdownListWidth = 400;
 constexpr int kStatusBarHeight = 19;
 constexpr int kDroppedDownRows = 8;
 constexpr std::chrono::milliseconds kTimerInterval{1};
+// How often a lost device is looked for while the window waits for it to come back.
+constexpr std::chrono::milliseconds kReconnectLookInterval{500};
 
 template <class T> T* named(T* object, const char* name)
 {
@@ -313,6 +315,10 @@ void FormquarnUi::setupUi(QMainWindow* window)
     connectTypeTerminal = menuItem(popupConnectType, QStringLiteral("Terminal Only"), "connectTypeTerminal");
     connectTypeBoard->setCheckable(true);
     connectTypeTerminal->setCheckable(true);
+    popupConnectType->addSeparator();
+    connectTypeReconnect =
+        menuItem(popupConnectType, QStringLiteral("Reconnect When Back"), "connectTypeReconnect");
+    connectTypeReconnect->setCheckable(true);
     buttonConnect->setMenu(popupConnectType);
 
     dropdownConnectMenu = named(new QMenu(window), "dropdownConnectMenu");
@@ -415,4 +421,7 @@ void FormquarnUi::setupUi(QMainWindow* window)
     Timer1 = named(new QTimer(window), "Timer1");
     Timer1->setInterval(kTimerInterval);
     Timer1->setTimerType(Qt::PreciseTimer);
+    // Started only while a lost device is awaited.
+    timerReconnect = named(new QTimer(window), "timerReconnect");
+    timerReconnect->setInterval(kReconnectLookInterval);
 }

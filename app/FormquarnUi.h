@@ -36,6 +36,7 @@ public:
     QStatusBar* statusBar = nullptr;
     QMenu* menuButtonBig = nullptr;
     QTimer* Timer1 = nullptr;
+    QTimer* timerReconnect = nullptr;
     QWidget* pageTerminal = nullptr;
     RibbonGroup* tbUartSettings = nullptr;
     QLabel* Label5 = nullptr;
@@ -69,6 +70,7 @@ public:
     QMenu* popupConnectType = nullptr;
     QAction* connectTypeBoard = nullptr;
     QAction* connectTypeTerminal = nullptr;
+    QAction* connectTypeReconnect = nullptr;
     QToolButton* buttonDisconnect = nullptr;
     QCheckBox* buttonCRLF = nullptr;
     QWidget* pageEdit = nullptr;

@@ -25,6 +25,7 @@ constexpr std::int32_t kQuietTicks = 100;
 
 void TForm1::menuButtonBigMenuSubItemClick(const QAction* entry)
 {
+    EndWaiting();
     const std::int32_t tag = entry->data().toInt();
     terminalOnly = tag > kDeviceIndexMask ? 1 : 0;
     const std::int32_t index = tag > kDeviceIndexMask ? (tag & kDeviceIndexMask) : tag;
@@ -33,14 +34,13 @@ void TForm1::menuButtonBigMenuSubItemClick(const QAction* entry)
 
 void TForm1::menuConnectPopupItemClick(const QAction* entry)
 {
+    EndWaiting();
     ConnectDevice(static_cast<std::uint32_t>(entry->data().toInt()), ConnectOrigin::Dropdown);
 }
 
 void TForm1::ConnectDevice(std::uint32_t index, ConnectOrigin origin)
 {
-    StopThreads();
-    uartTerminal.CloseDevice();
-    uartBoard.CloseDevice();
+    CloseConnection();
 
     const std::uint32_t count = uartTerminal.EnumerateDevices();
     const std::uint32_t location = uartList.GetLocationId(index);
@@ -58,6 +58,7 @@ void TForm1::ConnectDevice(std::uint32_t index, ConnectOrigin origin)
         setWindowTitle(QString::fromLocal8Bit(uartTerminal.GetDescription(i).get()));
         ui->tbPager->setCaption(windowTitle());
         StartThreads();
+        connectedDevice = DeviceIdentity{DeviceCaption(uartTerminal, i), terminalOnly, origin};
         break;
     }
 
@@ -92,11 +93,24 @@ void TForm1::ConnectDevice(std::uint32_t index, ConnectOrigin origin)
     FocusActiveView();
 }
 
-void TForm1::buttonDisconnectClick()
+void TForm1::CloseConnection()
 {
     StopThreads();
     uartTerminal.CloseDevice();
     uartBoard.CloseDevice();
+    connectedDevice.reset();
+}
+
+void TForm1::buttonDisconnectClick()
+{
+    EndWaiting();
+    Disconnect();
+}
+
+// The timer's disconnect: unlike the user's, it leaves a wait for a lost device going.
+void TForm1::Disconnect()
+{
+    CloseConnection();
     // The timer runs this every millisecond while disconnected: touch the buttons only when
     // their state changes, so an idle window does no layout or painting.
     if (!ui->buttonDisconnect->isHidden())
@@ -115,8 +129,10 @@ void TForm1::menuButtonBigDisconnect()
 
 void TForm1::Timer1Timer()
 {
-    if (!uartTerminal.IsOpen())
-        buttonDisconnectClick();
+    if (!uartTerminal.IsOpen()) {
+        NoticeLostConnection();
+        Disconnect();
+    }
     // The counter only has to tell the first ticks apart; stopping it there keeps it from
     // overflowing after a few weeks of running.
     if (timerTicks > kQuietTicks)
@@ -140,8 +156,7 @@ void TForm1::keyPressEvent(QKeyEvent* event)
 
 void TForm1::closeEvent(QCloseEvent* event)
 {
-    StopThreads();
-    uartTerminal.CloseDevice();
-    uartBoard.CloseDevice();
+    EndWaiting();
+    CloseConnection();
     QMainWindow::closeEvent(event);
 }

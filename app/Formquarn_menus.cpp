@@ -21,13 +21,6 @@ QString listText(const OwnedText& text)
     return text ? QString::fromLocal8Bit(text.get()) : QString();
 }
 
-// The first channel of a four-channel chip: the board's own entry, followed by its other three.
-bool isBoardEntry(const CUart& channel, std::uint32_t index)
-{
-    return channel.GetChannelCount(index) == kBoardChannels &&
-           (channel.GetLocationId(index) & kChannelNumberMask) == 1;
-}
-
 // Entries added at run time: everything but the headings and button rows that the window's
 // definition put there.
 QList<QAction*> runTimeEntries(const QMenu* menu)
@@ -66,6 +59,13 @@ QString TForm1::DeviceCaption(const CUart& channel, std::uint32_t index) const
            listText(channel.GetSerialNumber(index)) + QLatin1Char(')');
 }
 
+// The first channel of a four-channel chip: the board's own entry, followed by its other three.
+bool TForm1::IsBoardEntry(const CUart& channel, std::uint32_t index)
+{
+    return channel.GetChannelCount(index) == kBoardChannels &&
+           (channel.GetLocationId(index) & kChannelNumberMask) == 1;
+}
+
 QString TForm1::BoardCaption(const CUart& channel, std::uint32_t index) const
 {
     QStringList serials;
@@ -88,7 +88,7 @@ void TForm1::FillBoardSubItems(QMenu* subEntries, std::uint32_t count)
 {
     deleteRunTimeEntries(subEntries);
     for (std::uint32_t i = 0; i < count; ++i) {
-        if (!isBoardEntry(uartList, i))
+        if (!IsBoardEntry(uartList, i))
             continue;
         QAction* entry = subEntries->addAction(BoardCaption(uartList, i));
         entry->setData(static_cast<std::int32_t>(i));
@@ -121,7 +121,7 @@ void TForm1::FillConnectMenu(QMenu* entries)
         QStringList properties;
         QString heading;
         if (terminalOnly == 0) {
-            if (!isBoardEntry(uartList, i))
+            if (!IsBoardEntry(uartList, i))
                 continue;
             heading = QStringLiteral("Board Properties");
             for (std::uint32_t channel = 0; channel < kBoardChannels; ++channel)

@@ -3,6 +3,7 @@
 #include "FormquarnUi.h"
 #include "SettingsDocument.h"
 
+#include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFile>
@@ -54,9 +55,10 @@ SettingsField checkField(const QString& name, QCheckBox* box)
             [box](const QString& text) { box->setChecked(isOn(text)); }};
 }
 
-// In the order they are written; read in the same order, so the connect mode comes last and
-// its handler sets the enabled state of the board controls loaded before it.
-std::array<SettingsField, 13> settingsFields(TForm1& form)
+// In the order they are written; read in the same order, so the connect mode comes after the
+// board controls and its handler sets their enabled state. The reconnect item follows the
+// thirteen settings that older files hold.
+std::array<SettingsField, 14> settingsFields(TForm1& form)
 {
     FormquarnUi& ui = *form.ui;
     return {{
@@ -85,6 +87,11 @@ std::array<SettingsField, 13> settingsFields(TForm1& form)
                  form.connectTypeTerminalClick();
              else
                  form.connectTypeBoardClick();
+         }},
+        {QStringLiteral("Reconnect"), [&ui] { return onOff(ui.connectTypeReconnect->isChecked()); },
+         [&form, &ui](const QString& text) {
+             ui.connectTypeReconnect->setChecked(isOn(text));
+             form.connectTypeReconnectClick();
          }},
     }};
 }

@@ -67,7 +67,7 @@ void TForm1::UpdateStatusBar()
 {
     std::uint32_t index = 0;
     showText(ui->statusPanels[1], uartTerminal.GetOpenIndex(index) == 1 ? DeviceCaption(uartTerminal, index)
-                                                                        : QStringLiteral("disconnected"));
+                                                                        : IdleTerminalText());
     showText(ui->statusPanels[3], uartBoard.GetOpenIndex(index) == 1 ? DeviceCaption(uartBoard, index)
                                                                      : QStringLiteral("disconnected"));
     if (statusCalls > kCallsBetweenFileRefreshes) {

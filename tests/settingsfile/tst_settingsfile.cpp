@@ -113,9 +113,10 @@ QString listState(const QComboBox* list)
                                     : list->currentText();
 }
 
-QString checkState(const QAbstractButton* button)
+// A check box, a radio button or a check item.
+template <class Checkable> QString checkState(const Checkable* item)
 {
-    return button->isChecked() ? QStringLiteral("on") : QStringLiteral("off");
+    return item->isChecked() ? QStringLiteral("on") : QStringLiteral("off");
 }
 
 Controls controls(TForm1& form)
@@ -137,6 +138,7 @@ Controls controls(TForm1& form)
         {"AssertReset", checkState(ui.buttonAssertReset)},
         {"AssertProg", checkState(ui.buttonAssertProg)},
         {"TerminalOnly", QString::number(form.terminalOnly)},
+        {"Reconnect", checkState(ui.connectTypeReconnect)},
     };
 }
 
@@ -144,7 +146,7 @@ const Controls kDefaults{
     {"Baud", "9600"},      {"FlowControl", "CTS/RTS"}, {"Parity", "None"},     {"StopBits", "1"},
     {"DataBits", "8"},     {"AssertRTS", "off"},       {"AssertDTR", "off"},   {"CRLF", "off"},
     {"LocalEcho", "on"},   {"EnableUART", "on"},       {"AssertReset", "off"}, {"AssertProg", "off"},
-    {"TerminalOnly", "0"},
+    {"TerminalOnly", "0"}, {"Reconnect", "off"},
 };
 
 Controls defaultsWith(const Controls& changes)
@@ -198,6 +200,7 @@ private slots:
     void roundTripsEveryControl();
     void load_data();
     void load();
+    void reconnectLeftAsItIsWithoutElement();
     void loadFailsPartway();
     void loadReportsPath_data();
     void loadReportsPath();
@@ -252,6 +255,7 @@ void TestSettingsFile::savesFactoryDefaults()
                                        "  <AssertReset>off</AssertReset>\r\n"
                                        "  <AssertProg>off</AssertProg>\r\n"
                                        "  <TerminalOnly>off</TerminalOnly>\r\n"
+                                       "  <Reconnect>off</Reconnect>\r\n"
                                        "</QUARNSettings1>\r\n"));
     QCOMPARE(responder.texts(), QStringList());
 }
@@ -271,6 +275,7 @@ void TestSettingsFile::roundTripsEveryControl()
     ui().buttonAssertReset->setChecked(true);
     ui().buttonAssertProg->setChecked(true);
     form->connectTypeTerminalClick();
+    ui().connectTypeReconnect->trigger();
     const Controls saved = controls(*form);
     const QString file = path(QStringLiteral("all.quarn"));
     ModalResponder responder;
@@ -323,6 +328,10 @@ void TestSettingsFile::load_data()
         << Controls{{"TerminalOnly", "1"}, {"AssertReset", "on"}} << QString();
     QTest::newRow("terminal only in capitals")
         << settingsXml("<TerminalOnly>ON</TerminalOnly>") << Controls() << QString();
+    QTest::newRow("reconnect") << settingsXml("<Reconnect>on</Reconnect>") << Controls{{"Reconnect", "on"}}
+                               << QString();
+    QTest::newRow("reconnect in capitals")
+        << settingsXml("<Reconnect>ON</Reconnect>") << Controls() << QString();
     QTest::newRow("some children") << settingsXml("<Parity>Odd</Parity><CRLF>on</CRLF>")
                                    << Controls{{"Parity", "Odd"}, {"CRLF", "on"}} << QString();
     QTest::newRow("empty root") << QByteArray("<QUARNSettings1/>") << Controls() << QString();
@@ -383,6 +392,17 @@ void TestSettingsFile::load()
     QCOMPARE(responder.texts(), message.isEmpty() ? QStringList() : QStringList{message.arg(file)});
     QCOMPARE(controls(*form), defaultsWith(changes));
     verifyConnectMode(*form, changes.value("TerminalOnly") == "1");
+}
+
+void TestSettingsFile::reconnectLeftAsItIsWithoutElement()
+{
+    ui().connectTypeReconnect->trigger();
+    const QString file = path(QStringLiteral("older.quarn"));
+    QVERIFY(writeFile(file, settingsXml("<Parity>Odd</Parity><TerminalOnly>off</TerminalOnly>")));
+    ModalResponder responder;
+    form->LoadSettingsFile(file);
+    QCOMPARE(responder.texts(), QStringList());
+    QCOMPARE(controls(*form), defaultsWith({{"Parity", "Odd"}, {"Reconnect", "on"}}));
 }
 
 void TestSettingsFile::loadFailsPartway()

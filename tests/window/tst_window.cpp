@@ -452,7 +452,8 @@ void TestWindow::popupMenus_data()
     QTest::addColumn<QMenu*>("menu");
     QTest::addColumn<QStringList>("entries");
     QTest::addColumn<QWidget*>("view"); // whose context menu it is, if any
-    QTest::newRow("connect type") << ui().popupConnectType << QStringList{"Quarn Board", "Terminal Only"}
+    QTest::newRow("connect type") << ui().popupConnectType
+                                  << QStringList{"Quarn Board", "Terminal Only", "-", "Reconnect When Back"}
                                   << (QWidget*)nullptr;
     QTest::newRow("text view") << ui().popupMemoTextContext << QStringList{"&Copy", "&Paste", "Clea&r"}
                                << (QWidget*)ui().memoText;
