@@ -137,7 +137,10 @@ private:
     enum class ConnectOrigin { ApplicationMenu, Dropdown };
     void ConnectDevice(std::uint32_t index, ConnectOrigin origin);
 
-    void RenderBytes(const std::uint8_t* bytes, std::int32_t count);
+    bool EndsLine(std::uint8_t byte) const;
+    void AppendBytes(const std::uint8_t* bytes, std::int32_t count);
+    void BeginRender();
+    void EndRender();
     void FinishStoppedWorkers();
 
     // Carries the receive worker's blocks onto the UI thread; outlives the window for the

@@ -65,9 +65,9 @@ char16_t controlCode(int key)
     }
 }
 
-bool containsLineBreak(const QString& text)
+bool containsLineBreak(QStringView text)
 {
-    return std::find(text.cbegin(), text.cend(), kLineBreak) != text.cend();
+    return text.contains(kLineBreak);
 }
 
 bool isNavigationKey(int key)
@@ -189,11 +189,11 @@ void TerminalView::caretToEnd()
     scrollCaretIntoView();
 }
 
-void TerminalView::insertAtCaret(const QString& text)
+void TerminalView::insertAtCaret(QStringView text)
 {
     if (text.isEmpty() && !hasSelection())
         return;
-    // Rendering appends a character or two at a time at the end: keep that path short.
+    // Rendering appends a line's piece at a time at the end: keep that path short.
     Line& last = lines.back();
     if (caret == anchor && caret.line == int(lines.size()) - 1 && caret.column == int(last.text.size()) &&
         !containsLineBreak(text)) {
@@ -209,7 +209,7 @@ void TerminalView::insertAtCaret(const QString& text)
         totalLength += int(text.size());
         caret.column = anchor.column = int(last.text.size());
         if (accessibilityActive())
-            noteInserted(totalLength - int(text.size()), text);
+            noteInserted(totalLength - int(text.size()), text.toString());
         contentChanged();
         return;
     }

@@ -31,10 +31,10 @@ public:
     int rowCount() const;           // rows as laid out; an empty last row after a line break not counted
     void deleteFirstRows(int rows); // same rows remain as after that many single deletions
     void caretToEnd();              // empty selection at the end, scrolled into view
-    void insertAtCaret(const QString& text); // replaces the selection; caret ends after the text
-    void newLine();                          // one line break at the end of the text, caret at the end
-    void beginUpdate();                      // nested; only the outermost pair takes effect
-    void endUpdate();                        // repaints once
+    void insertAtCaret(QStringView text); // replaces the selection; caret ends after the text
+    void newLine();                       // one line break at the end of the text, caret at the end
+    void beginUpdate();                   // nested; only the outermost pair takes effect
+    void endUpdate();                     // repaints once
 
     // What a memo offers its user.
     void copy() const; // selection to the clipboard; nothing selected: clipboard untouched
