@@ -15,13 +15,14 @@ public:
     explicit RenderGate(QObject* context);
 
     // Returns false when the call was dropped. On the context's own thread it runs at once.
-    bool run(std::function<void()> call);
+    bool run(const std::function<void()>& call);
 
     // From the context's thread.
     void close();
 
 private:
     struct Call;
+    void deliver(Call& call);
 
     QObject* const context;
     std::mutex mutex;
