@@ -10,7 +10,6 @@
 
 namespace {
 
-constexpr int kMaxRows = 1000;
 constexpr std::uint8_t kLineFeed = 0x0A;
 constexpr std::uint8_t kCarriageReturn = 0x0D;
 
@@ -145,10 +144,8 @@ void TForm1::EndRender()
     TerminalView& text = *ui->memoText;
     TerminalView& hex = *ui->memoHex;
     // The hex view is trimmed first; each view keeps its own history length.
-    if (hex.rowCount() > kMaxRows)
-        hex.deleteFirstRows(hex.rowCount() - kMaxRows);
-    if (text.rowCount() > kMaxRows)
-        text.deleteFirstRows(text.rowCount() - kMaxRows);
+    hex.trimToRowLimit();
+    text.trimToRowLimit();
     text.endUpdate();
     hex.endUpdate();
     text.caretToEnd();
