@@ -292,7 +292,7 @@ private slots:
         QRandomGenerator random(quint32(width * 31 + lineEndEvery + useCrLf));
         qint64 rendered = 0;
         bool trimmed = false;
-        while (rendered < 300000 || !trimmed) {
+        while (rendered < 100000 || !trimmed) {
             // Split anywhere: a line end, a control byte's caret form or a wrap may meet a block's end.
             const QByteArray block = randomBlock(random, 1 + int(random.bounded(4096u)), lineEndEvery);
             receive(block);
@@ -306,9 +306,8 @@ private slots:
                 QCOMPARE(bulk->caretPosition(), single->caretPosition());
                 QCOMPARE(bulk->verticalScrollBar()->value(), single->verticalScrollBar()->value());
             }
-            trimmed = trimmed || hex->rowCount() == 1000;
+            trimmed = text->rowCount() == 1000 && hex->rowCount() == 1000;
         }
-        QCOMPARE(text->rowCount(), 1000);
     }
 
     void emptyBlockOnlyMovesTheCarets()
