@@ -20,13 +20,14 @@ bool RenderGate::run(const std::function<void()>& function)
         return true;
     }
     Call call{function};
+    {
+        std::lock_guard lock(posting);
+        if (closed)
+            return false;
+        QMetaObject::invokeMethod(
+            context, [this, &call] { deliver(call); }, Qt::QueuedConnection);
+    }
     std::unique_lock lock(mutex);
-    if (closed)
-        return false;
-    // Posting under the lock: close() takes it too, so once it returns nothing new reaches the
-    // context, and what was posted before is either delivered or removed with the context.
-    QMetaObject::invokeMethod(
-        context, [this, &call] { deliver(call); }, Qt::QueuedConnection);
     finished.wait(lock, [&] { return call.done || closed; });
     return call.done;
 }
@@ -52,7 +53,7 @@ void RenderGate::deliver(Call& call)
 void RenderGate::close()
 {
     {
-        std::lock_guard lock(mutex);
+        std::scoped_lock lock(posting, mutex);
         closed = true;
     }
     finished.notify_all();

@@ -25,9 +25,12 @@ private:
     void deliver(Call& call);
 
     QObject* const context;
+    // Held while posting, so close() can promise that nothing reaches the context after it; apart
+    // from the lock of the calls' state, so delivering never waits for a worker's posting.
+    std::mutex posting;
     std::mutex mutex;
     std::condition_variable finished;
-    bool closed = false;
+    bool closed = false; // written under both locks
 };
 
 #endif
