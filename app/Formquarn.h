@@ -158,7 +158,10 @@ private:
     std::optional<std::uint32_t> FindDevice(CUart& channel, const DeviceIdentity& device);
     QString IdleTerminalText() const;
 
-    void RenderBytes(const std::uint8_t* bytes, std::int32_t count);
+    bool EndsLine(std::uint8_t byte) const;
+    void AppendBytes(const std::uint8_t* bytes, std::int32_t count);
+    void BeginRender();
+    void EndRender();
     void FinishStoppedWorkers();
 
     // Carries the receive worker's blocks onto the UI thread; outlives the window for the

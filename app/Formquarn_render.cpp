@@ -1,13 +1,15 @@
 #include "Formquarn.h"
 
 #include "FormquarnUi.h"
+#include "Quarnthread.h"
 #include "TerminalView.h"
 
+#include <QVarLengthArray>
+#include <algorithm>
 #include <array>
 
 namespace {
 
-constexpr int kMaxRows = 1000;
 constexpr std::uint8_t kLineFeed = 0x0A;
 constexpr std::uint8_t kCarriageReturn = 0x0D;
 
@@ -34,16 +36,21 @@ QString textOf(std::uint8_t byte)
     return QString(QChar(byte));
 }
 
-// The texts of every byte, made once: rendering a byte then copies two shared strings.
+// The texts of every byte, made once: rendering a byte then copies two shared strings, and
+// rendering a block copies their units into one piece per line.
 struct ByteTexts {
     std::array<QString, 256> text;
     std::array<QString, 256> hex;
+    std::array<std::array<QChar, 2>, 256> textUnits{};
+    std::array<std::array<QChar, 3>, 256> hexUnits{};
 
     ByteTexts()
     {
         for (int byte = 0; byte < 256; ++byte) {
             text[byte] = textOf(static_cast<std::uint8_t>(byte));
             hex[byte] = QStringLiteral("%1 ").arg(byte, 2, 16, QLatin1Char('0'));
+            std::copy(text[byte].cbegin(), text[byte].cend(), textUnits[byte].begin());
+            std::copy(hex[byte].cbegin(), hex[byte].cend(), hexUnits[byte].begin());
         }
     }
 };
@@ -56,11 +63,16 @@ const ByteTexts& byteTexts()
 
 } // namespace
 
+bool TForm1::EndsLine(std::uint8_t byte) const
+{
+    return byte == kLineFeed || (byte == kCarriageReturn && !useCrLf);
+}
+
 void TForm1::AppendByte(std::uint8_t byte)
 {
     // The hex entry goes first so a line end's entry stays on the row it ends.
     ui->memoHex->insertAtCaret(byteTexts().hex[byte]);
-    if (byte == kLineFeed || (byte == kCarriageReturn && !useCrLf)) {
+    if (EndsLine(byte)) {
         ui->memoText->newLine();
         ui->memoHex->newLine();
         return;
@@ -70,31 +82,70 @@ void TForm1::AppendByte(std::uint8_t byte)
         ui->memoText->insertAtCaret(text);
 }
 
+void TForm1::AppendBytes(const std::uint8_t* bytes, std::int32_t count)
+{
+    // The views get each line's piece in one insertion; a line end's hex entry joins the piece of
+    // the line it ends, as it does byte by byte.
+    const ByteTexts& texts = byteTexts();
+    const int size = std::max(0, count);
+    QVarLengthArray<QChar, 2 * kTransferBufferSize> textRun(2 * size);
+    QVarLengthArray<QChar, 3 * kTransferBufferSize> hexRun(3 * size);
+    const QChar* textFrom = textRun.constData();
+    const QChar* hexFrom = hexRun.constData();
+    QChar* textTo = textRun.data();
+    QChar* hexTo = hexRun.data();
+    const auto flush = [&] {
+        ui->memoHex->insertAtCaret(QStringView(hexFrom, hexTo));
+        ui->memoText->insertAtCaret(QStringView(textFrom, textTo));
+        hexFrom = hexTo;
+        textFrom = textTo;
+    };
+    for (int i = 0; i < size; ++i) {
+        const std::uint8_t byte = bytes[i];
+        hexTo = std::copy(texts.hexUnits[byte].cbegin(), texts.hexUnits[byte].cend(), hexTo);
+        if (EndsLine(byte)) {
+            flush();
+            ui->memoText->newLine();
+            ui->memoHex->newLine();
+            continue;
+        }
+        // Copying both units and advancing by the text's length keeps the loop free of branches.
+        textTo[0] = texts.textUnits[byte][0];
+        textTo[1] = texts.textUnits[byte][1];
+        textTo += texts.text[byte].size();
+    }
+    flush();
+}
+
 void TForm1::DisplayReceived(const std::uint8_t* bytes, std::int32_t count)
 {
-    RenderBytes(bytes, count);
+    BeginRender();
+    AppendBytes(bytes, count);
+    EndRender();
 }
 
 void TForm1::DisplayEcho(std::uint8_t byte)
 {
-    RenderBytes(&byte, 1);
+    BeginRender();
+    AppendByte(byte);
+    EndRender();
 }
 
-void TForm1::RenderBytes(const std::uint8_t* bytes, std::int32_t count)
+void TForm1::BeginRender()
+{
+    ui->memoText->caretToEnd();
+    ui->memoHex->caretToEnd();
+    ui->memoText->beginUpdate();
+    ui->memoHex->beginUpdate();
+}
+
+void TForm1::EndRender()
 {
     TerminalView& text = *ui->memoText;
     TerminalView& hex = *ui->memoHex;
-    text.caretToEnd();
-    hex.caretToEnd();
-    text.beginUpdate();
-    hex.beginUpdate();
-    for (std::int32_t i = 0; i < count; ++i)
-        AppendByte(bytes[i]);
     // The hex view is trimmed first; each view keeps its own history length.
-    if (hex.rowCount() > kMaxRows)
-        hex.deleteFirstRows(hex.rowCount() - kMaxRows);
-    if (text.rowCount() > kMaxRows)
-        text.deleteFirstRows(text.rowCount() - kMaxRows);
+    hex.trimToRowLimit();
+    text.trimToRowLimit();
     text.endUpdate();
     hex.endUpdate();
     text.caretToEnd();

@@ -65,9 +65,9 @@ char16_t controlCode(int key)
     }
 }
 
-bool containsLineBreak(const QString& text)
+bool containsLineBreak(QStringView text)
 {
-    return std::find(text.cbegin(), text.cend(), kLineBreak) != text.cend();
+    return text.contains(kLineBreak);
 }
 
 bool isNavigationKey(int key)
@@ -112,7 +112,7 @@ TerminalView::TerminalView(QWidget* parent) : QAbstractScrollArea(parent)
     setContextMenuPolicy(Qt::CustomContextMenu);
     viewport()->setCursor(Qt::IBeamCursor);
     verticalScrollBar()->setSingleStep(1);
-    columns = columnsFor(viewport()->width());
+    lines.setColumns(columnsFor(viewport()->width()));
     updateScrollBar();
 }
 
@@ -122,94 +122,63 @@ TerminalView::~TerminalView() = default;
 
 int TerminalView::rowCount() const
 {
-    return lines.back().text.isEmpty() ? totalRows - 1 : totalRows;
+    return lines.rowCount();
 }
 
 void TerminalView::deleteFirstRows(int rows)
 {
     if (rows <= 0)
         return;
-    const bool accessible = accessibilityActive();
-    QString removed;
-    int removedLength = 0;
-    int removedRows = 0;
-    while (rows > 0) {
-        Line& first = lines.front();
-        const int lineRows = first.rows();
-        if (rows < lineRows) {
-            // Greedy wrapping depends only on where a row starts, so the rest keeps its rows.
-            const int cut = first.wraps[rows - 1];
-            if (accessible)
-                removed += QStringView(first.text).left(cut);
-            first.text.remove(0, cut);
-            first.wraps.erase(first.wraps.begin(), first.wraps.begin() + rows);
-            for (int& start : first.wraps)
-                start -= cut;
-            removedLength += cut;
-            removedRows += rows;
-            break;
-        }
-        if (lines.size() == 1) {
-            // The last line has no line break to take along; it stays as an empty line.
-            if (accessible)
-                removed += first.text;
-            removedLength += first.text.size();
-            removedRows += lineRows - 1;
-            first.text.clear();
-            first.wraps.clear();
-            break;
-        }
-        if (accessible)
-            removed += first.text + kLineBreak;
-        removedLength += first.text.size() + 1;
-        removedRows += lineRows;
-        rows -= lineRows;
-        lines.pop_front();
-    }
-    totalRows -= removedRows;
-    totalLength -= removedLength;
+    QString removedText;
+    const TerminalLines::Removed removed =
+        lines.deleteFirstRows(rows, accessibilityActive() ? &removedText : nullptr);
+    noteTrimmed(removed, removedText);
+}
+
+void TerminalView::trimToRowLimit()
+{
+    if (lines.rowCount() <= TerminalLines::kRowLimit)
+        return;
+    QString removedText;
+    const TerminalLines::Removed removed =
+        lines.trimToRowLimit(accessibilityActive() ? &removedText : nullptr);
+    noteTrimmed(removed, removedText);
+}
+
+void TerminalView::noteTrimmed(TerminalLines::Removed removed, const QString& removedText)
+{
     caret = anchor = Pos{};
-    if (accessible && removedLength > 0)
-        noteRemoved(0, removed);
+    if (removed.length > 0 && accessibilityActive())
+        noteRemoved(0, removedText);
     noteCaretMoved();
     // Inside an update the shift waits for its end, so the scroll bar moves once per rendering call.
     if (updateDepth > 0)
-        pendingRowShift += removedRows;
+        pendingRowShift += removed.rows;
     else
-        verticalScrollBar()->setValue(verticalScrollBar()->value() - removedRows);
+        verticalScrollBar()->setValue(verticalScrollBar()->value() - removed.rows);
     contentChanged();
 }
 
 void TerminalView::caretToEnd()
 {
     syncColumns();
-    caret = anchor = endPos();
+    caret = anchor = lines.endPos();
     noteCaretMoved();
     requestRepaint();
     scrollCaretIntoView();
 }
 
-void TerminalView::insertAtCaret(const QString& text)
+void TerminalView::insertAtCaret(QStringView text)
 {
     if (text.isEmpty() && !hasSelection())
         return;
-    // Rendering appends a character or two at a time at the end: keep that path short.
-    Line& last = lines.back();
-    if (caret == anchor && caret.line == int(lines.size()) - 1 && caret.column == int(last.text.size()) &&
-        !containsLineBreak(text)) {
-        const int lastRowStart = last.wraps.empty() ? 0 : last.wraps.back();
-        if (last.text.isEmpty())
-            last.text.reserve(columns); // a row's worth at once instead of growing from nothing
-        last.text.append(text);
-        if (int(last.text.size()) - lastRowStart > columns) {
-            const int rowsBefore = last.rows();
-            wrapFrom(last, lastRowStart);
-            totalRows += last.rows() - rowsBefore;
-        }
-        totalLength += int(text.size());
-        caret.column = anchor.column = int(last.text.size());
+    // Rendering appends a line's piece at a time at the end: keep that path short.
+    if (caret == anchor && caret == lines.endPos() && !containsLineBreak(text)) {
+        const int position = lines.length();
+        lines.append(text);
+        caret = anchor = lines.endPos();
         if (accessibilityActive())
-            noteInserted(totalLength - int(text.size()), text);
+            noteInserted(position, text.toString());
         contentChanged();
         return;
     }
@@ -218,12 +187,10 @@ void TerminalView::insertAtCaret(const QString& text)
 
 void TerminalView::newLine()
 {
-    lines.push_back(Line{});
-    ++totalRows;
-    ++totalLength;
-    caret = anchor = endPos();
+    lines.appendLineBreak();
+    caret = anchor = lines.endPos();
     if (accessibilityActive())
-        noteInserted(totalLength - 1, QString(kLineBreak));
+        noteInserted(lines.length() - 1, QString(kLineBreak));
     contentChanged();
 }
 
@@ -247,7 +214,7 @@ void TerminalView::endUpdate()
     int top = showingEnd ? bar->maximum() : bar->value() - shift;
     if (scrollPending) {
         scrollPending = false;
-        top = topShowing(globalRow(caret), top);
+        top = topShowing(lines.globalRow(caret), top);
     }
     bar->setValue(top);
     requestPacedRepaint();
@@ -259,7 +226,7 @@ void TerminalView::endUpdate()
 void TerminalView::copy() const
 {
     if (hasSelection())
-        QGuiApplication::clipboard()->setText(textBetween(selectionBegin(), selectionEnd()));
+        QGuiApplication::clipboard()->setText(lines.textBetween(selectionBegin(), selectionEnd()));
 }
 
 void TerminalView::paste()
@@ -277,9 +244,6 @@ void TerminalView::clear()
 {
     const QString removed = QAccessible::isActive() ? text() : QString();
     lines.clear();
-    lines.push_back(Line{});
-    totalRows = 1;
-    totalLength = 0;
     caret = anchor = Pos{};
     if (!removed.isEmpty())
         noteRemoved(0, removed);
@@ -294,41 +258,34 @@ void TerminalView::scrollCaretIntoView()
         scrollPending = true;
         return;
     }
-    scrollToRow(globalRow(caret));
+    scrollToRow(lines.globalRow(caret));
 }
 
 QString TerminalView::text() const
 {
-    QString joined;
-    joined.reserve(totalLength);
-    for (const Line& line : lines) {
-        if (&line != &lines.front())
-            joined += kLineBreak;
-        joined += line.text;
-    }
-    return joined;
+    return lines.text();
 }
 
 int TerminalView::caretPosition() const
 {
-    return offsetOf(caret);
+    return lines.offsetOf(caret);
 }
 
 int TerminalView::selectionStart() const
 {
-    return offsetOf(selectionBegin());
+    return lines.offsetOf(selectionBegin());
 }
 
 int TerminalView::selectionLength() const
 {
-    return hasSelection() ? offsetOf(selectionEnd()) - offsetOf(selectionBegin()) : 0;
+    return hasSelection() ? lines.offsetOf(selectionEnd()) - lines.offsetOf(selectionBegin()) : 0;
 }
 
 void TerminalView::setSelection(int start, int length)
 {
     const qint64 end = qint64(start) + length;
-    anchor = posOf(start);
-    caret = posOf(int(std::clamp<qint64>(end, 0, totalLength)));
+    anchor = lines.posOf(start);
+    caret = lines.posOf(int(std::clamp<qint64>(end, 0, lines.length())));
     noteCaretMoved();
     requestRepaint();
     scrollCaretIntoView();
@@ -336,47 +293,14 @@ void TerminalView::setSelection(int start, int length)
 
 // ---- Layout ----
 
-void TerminalView::wrapFrom(Line& line, int start) const
-{
-    const QChar* chars = line.text.constData();
-    const int length = int(line.text.size());
-    while (length - start > columns) {
-        int next = start + columns;
-        for (int i = next - 1; i > start; --i) {
-            if (chars[i] == kBlank) {
-                next = i + 1;
-                break;
-            }
-        }
-        line.wraps.push_back(next);
-        start = next;
-    }
-}
-
-void TerminalView::rewrap(Line& line) const
-{
-    line.wraps.clear();
-    wrapFrom(line, 0);
-}
-
-void TerminalView::rewrapAll()
-{
-    totalRows = 0;
-    for (Line& line : lines) {
-        rewrap(line);
-        totalRows += line.rows();
-    }
-}
-
 void TerminalView::setColumns(int wanted)
 {
-    if (wanted == columns)
+    if (wanted == lines.columns())
         return;
-    const int topLine = rowRef(verticalScrollBar()->value()).line;
-    columns = wanted;
-    rewrapAll();
+    const int topLine = lines.rowRef(verticalScrollBar()->value()).line;
+    lines.setColumns(wanted);
     updateScrollBar();
-    verticalScrollBar()->setValue(globalRow(Pos{topLine, 0}));
+    verticalScrollBar()->setValue(lines.globalRow(Pos{topLine, 0}));
 }
 
 void TerminalView::syncColumns()
@@ -392,45 +316,6 @@ int TerminalView::columnsFor(int width) const
     return std::max(1, int(width / advance));
 }
 
-int TerminalView::rowStart(const Line& line, int row) const
-{
-    return row == 0 ? 0 : line.wraps[row - 1];
-}
-
-int TerminalView::rowEnd(const Line& line, int row) const
-{
-    return row < int(line.wraps.size()) ? line.wraps[row] : int(line.text.size());
-}
-
-int TerminalView::rowOfColumn(const Line& line, int column) const
-{
-    // A column where a row starts belongs to that row, not to the end of the one before.
-    return int(std::upper_bound(line.wraps.begin(), line.wraps.end(), column) - line.wraps.begin());
-}
-
-TerminalView::RowRef TerminalView::rowRef(int row) const
-{
-    int remaining = std::clamp(row, 0, totalRows - 1);
-    for (int i = 0; i < int(lines.size()); ++i) {
-        const int rows = lines[i].rows();
-        if (remaining < rows)
-            return RowRef{i, remaining};
-        remaining -= rows;
-    }
-    return RowRef{int(lines.size()) - 1, lines.back().rows() - 1};
-}
-
-int TerminalView::globalRow(Pos pos) const
-{
-    const Line& line = lines[pos.line];
-    if (pos.line == int(lines.size()) - 1)
-        return totalRows - line.rows() + rowOfColumn(line, pos.column);
-    int row = 0;
-    for (int i = 0; i < pos.line; ++i)
-        row += lines[i].rows();
-    return row + rowOfColumn(line, pos.column);
-}
-
 int TerminalView::visibleRows() const
 {
     return std::max(1, viewport()->height() / lineHeight);
@@ -438,26 +323,16 @@ int TerminalView::visibleRows() const
 
 QRect TerminalView::cellRect(Pos pos) const
 {
-    const Line& line = lines[pos.line];
-    const int row = globalRow(pos) - verticalScrollBar()->value();
-    const int column = pos.column - rowStart(line, rowOfColumn(line, pos.column));
+    const TerminalLines::Line& line = lines.line(pos.line);
+    const int row = lines.globalRow(pos) - verticalScrollBar()->value();
+    const int column = pos.column - lines.rowStart(line, lines.rowOfColumn(line, pos.column));
     return QRect(qFloor(column * advance), row * lineHeight, qCeil(advance), lineHeight);
 }
 
 TerminalView::Pos TerminalView::posAt(const QPoint& point) const
 {
     const int row = verticalScrollBar()->value() + int(std::floor(qreal(point.y()) / lineHeight));
-    return posInRow(rowRef(row), qRound(point.x() / advance));
-}
-
-TerminalView::Pos TerminalView::posInRow(RowRef ref, int column) const
-{
-    const Line& line = lines[ref.line];
-    const int start = rowStart(line, ref.row);
-    const int end = rowEnd(line, ref.row);
-    // The end of a wrapped row is the next row's start; stop one short to stay on this row.
-    const int last = ref.row == line.rows() - 1 ? end : end - 1;
-    return Pos{ref.line, start + std::clamp(column, 0, last - start)};
+    return lines.posInRow(lines.rowRef(row), qRound(point.x() / advance));
 }
 
 void TerminalView::scrollToRow(int row)
@@ -475,69 +350,14 @@ int TerminalView::topShowing(int row, int top) const
     return top;
 }
 
-// ---- Offsets ----
-
-int TerminalView::offsetOf(Pos pos) const
-{
-    if (pos.line == int(lines.size()) - 1)
-        return totalLength - int(lines.back().text.size()) + pos.column;
-    int offset = 0;
-    for (int i = 0; i < pos.line; ++i)
-        offset += int(lines[i].text.size()) + 1;
-    return offset + pos.column;
-}
-
-TerminalView::Pos TerminalView::posOf(int offset) const
-{
-    int remaining = std::clamp(offset, 0, totalLength);
-    for (int i = 0; i < int(lines.size()); ++i) {
-        const int length = int(lines[i].text.size());
-        if (remaining <= length)
-            return Pos{i, remaining};
-        remaining -= length + 1;
-    }
-    return endPos();
-}
-
-TerminalView::Pos TerminalView::endPos() const
-{
-    return Pos{int(lines.size()) - 1, int(lines.back().text.size())};
-}
-
 // ---- Editing ----
 
 void TerminalView::replace(Pos from, Pos to, QStringView text)
 {
     const bool accessible = accessibilityActive();
-    const int position = accessible ? offsetOf(from) : 0;
-    const QString removed = accessible ? textBetween(from, to) : QString();
-    int removedRows = 0;
-    int removedLength = to.column - from.column;
-    for (int i = from.line; i <= to.line; ++i) {
-        removedRows += lines[i].rows();
-        if (i < to.line)
-            removedLength += int(lines[i].text.size()) + 1;
-    }
-    const QString tail = lines[to.line].text.mid(to.column);
-    lines.erase(lines.begin() + from.line + 1, lines.begin() + to.line + 1);
-    lines[from.line].text.truncate(from.column);
-
-    const QList<QStringView> parts = text.split(kLineBreak);
-    lines[from.line].text.append(parts.front());
-    for (int i = 1; i < int(parts.size()); ++i)
-        lines.insert(lines.begin() + from.line + i, Line{parts[i].toString(), {}});
-    const int lastLine = from.line + int(parts.size()) - 1;
-    const int caretColumn = int(lines[lastLine].text.size());
-    lines[lastLine].text.append(tail);
-
-    int addedRows = 0;
-    for (int i = from.line; i <= lastLine; ++i) {
-        rewrap(lines[i]);
-        addedRows += lines[i].rows();
-    }
-    totalRows += addedRows - removedRows;
-    totalLength += int(text.size()) - removedLength;
-    caret = anchor = Pos{lastLine, caretColumn};
+    const int position = accessible ? lines.offsetOf(from) : 0;
+    const QString removed = accessible ? lines.textBetween(from, to) : QString();
+    caret = anchor = lines.replace(from, to, text);
     if (!removed.isEmpty())
         noteRemoved(position, removed);
     if (accessible && !text.isEmpty())
@@ -545,43 +365,11 @@ void TerminalView::replace(Pos from, Pos to, QStringView text)
     contentChanged();
 }
 
-QString TerminalView::textBetween(Pos from, Pos to) const
-{
-    if (!(from < to))
-        return QString();
-    if (from.line == to.line)
-        return lines[from.line].text.mid(from.column, to.column - from.column);
-    QString result = lines[from.line].text.mid(from.column);
-    for (int i = from.line + 1; i < to.line; ++i)
-        result += kLineBreak + lines[i].text;
-    result += kLineBreak;
-    result += QStringView(lines[to.line].text).left(to.column);
-    return result;
-}
-
-TerminalView::Pos TerminalView::stepForward(Pos pos) const
-{
-    if (pos.column < int(lines[pos.line].text.size()))
-        return Pos{pos.line, pos.column + 1};
-    if (pos.line < int(lines.size()) - 1)
-        return Pos{pos.line + 1, 0};
-    return pos;
-}
-
-TerminalView::Pos TerminalView::stepBack(Pos pos) const
-{
-    if (pos.column > 0)
-        return Pos{pos.line, pos.column - 1};
-    if (pos.line > 0)
-        return Pos{pos.line - 1, int(lines[pos.line - 1].text.size())};
-    return pos;
-}
-
 TerminalView::Pos TerminalView::rowMove(int rows) const
 {
-    const Line& line = lines[caret.line];
-    const int column = caret.column - rowStart(line, rowOfColumn(line, caret.column));
-    return posInRow(rowRef(globalRow(caret) + rows), column);
+    const TerminalLines::Line& line = lines.line(caret.line);
+    const int column = caret.column - lines.rowStart(line, lines.rowOfColumn(line, caret.column));
+    return lines.posInRow(lines.rowRef(lines.globalRow(caret) + rows), column);
 }
 
 void TerminalView::moveCaret(Pos to, bool select)
@@ -599,8 +387,8 @@ void TerminalView::deleteForward()
 {
     if (hasSelection())
         replace(selectionBegin(), selectionEnd(), {});
-    else if (caret != endPos())
-        replace(caret, stepForward(caret), {});
+    else if (caret != lines.endPos())
+        replace(caret, lines.stepForward(caret), {});
     restartBlink();
     scrollCaretIntoView();
 }
@@ -609,14 +397,13 @@ bool TerminalView::navigate(const QKeyEvent* event)
 {
     const bool select = event->modifiers() & Qt::ShiftModifier;
     const bool toEnds = event->modifiers() & Qt::ControlModifier;
-    const Line& line = lines[caret.line];
-    const RowRef row{caret.line, rowOfColumn(line, caret.column)};
+    const RowRef row{caret.line, lines.rowOfColumn(lines.line(caret.line), caret.column)};
     switch (event->key()) {
     case Qt::Key_Left:
-        moveCaret(!select && hasSelection() ? selectionBegin() : stepBack(caret), select);
+        moveCaret(!select && hasSelection() ? selectionBegin() : lines.stepBack(caret), select);
         return true;
     case Qt::Key_Right:
-        moveCaret(!select && hasSelection() ? selectionEnd() : stepForward(caret), select);
+        moveCaret(!select && hasSelection() ? selectionEnd() : lines.stepForward(caret), select);
         return true;
     case Qt::Key_Up:
         moveCaret(rowMove(-1), select);
@@ -631,10 +418,10 @@ bool TerminalView::navigate(const QKeyEvent* event)
         moveCaret(rowMove(visibleRows()), select);
         return true;
     case Qt::Key_Home:
-        moveCaret(toEnds ? Pos{} : posInRow(row, 0), select);
+        moveCaret(toEnds ? Pos{} : lines.posInRow(row, 0), select);
         return true;
     case Qt::Key_End:
-        moveCaret(toEnds ? endPos() : posInRow(row, INT_MAX), select);
+        moveCaret(toEnds ? lines.endPos() : lines.posInRow(row, INT_MAX), select);
         return true;
     case Qt::Key_Delete:
         deleteForward();
@@ -680,7 +467,7 @@ void TerminalView::typeUnit(QChar unit)
     if (unit == u'\r')
         insertAtCaret(QString(kLineBreak));
     else if (unit == u'\b' && !hasSelection())
-        replace(stepBack(caret), caret, {});
+        replace(lines.stepBack(caret), caret, {});
     else if (unit == u'\b')
         insertAtCaret(QString());
     else
@@ -721,7 +508,7 @@ void TerminalView::updateScrollBar()
     QScrollBar* bar = verticalScrollBar();
     const int page = visibleRows();
     bar->setPageStep(page);
-    bar->setRange(0, std::max(0, totalRows - page));
+    bar->setRange(0, std::max(0, lines.totalRows() - page));
 }
 
 void TerminalView::restartBlink()
@@ -791,7 +578,8 @@ void TerminalView::flushAccessibility()
         return;
     caretNotePending = false;
     if (hasSelection()) {
-        QAccessibleTextSelectionEvent event(this, offsetOf(selectionBegin()), offsetOf(selectionEnd()));
+        QAccessibleTextSelectionEvent event(this, lines.offsetOf(selectionBegin()),
+                                            lines.offsetOf(selectionEnd()));
         QAccessible::updateAccessibility(&event);
     }
     QAccessibleTextCursorEvent event(this, caretPosition());
@@ -813,11 +601,11 @@ void TerminalView::paintEvent(QPaintEvent* event)
     const Pos end = selectionEnd();
     const int height = viewport()->height();
 
-    RowRef ref = rowRef(verticalScrollBar()->value());
-    for (int y = 0; y < height && ref.line < int(lines.size()); y += lineHeight) {
-        const Line& line = lines[ref.line];
-        const int start = rowStart(line, ref.row);
-        const int stop = rowEnd(line, ref.row);
+    RowRef ref = lines.rowRef(verticalScrollBar()->value());
+    for (int y = 0; y < height && ref.line < lines.lineCount(); y += lineHeight) {
+        const TerminalLines::Line& line = lines.line(ref.line);
+        const int start = lines.rowStart(line, ref.row);
+        const int stop = lines.rowEnd(line, ref.row);
         const bool lastRow = ref.row == line.rows() - 1;
 
         // The selected columns of this row; a selected line break shows as one more cell.

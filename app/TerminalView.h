@@ -1,6 +1,8 @@
 #ifndef TERMINALVIEW_H
 #define TERMINALVIEW_H
 
+#include "TerminalLines.h"
+
 #include <QAbstractScrollArea>
 #include <QBasicTimer>
 #include <QElapsedTimer>
@@ -8,7 +10,6 @@
 #include <QPointF>
 #include <QRawFont>
 #include <QString>
-#include <deque>
 #include <vector>
 
 class QPainter;
@@ -30,11 +31,12 @@ public:
     // Rendering operations.
     int rowCount() const;           // rows as laid out; an empty last row after a line break not counted
     void deleteFirstRows(int rows); // same rows remain as after that many single deletions
+    void trimToRowLimit();          // down to the last TerminalLines::kRowLimit rows
     void caretToEnd();              // empty selection at the end, scrolled into view
-    void insertAtCaret(const QString& text); // replaces the selection; caret ends after the text
-    void newLine();                          // one line break at the end of the text, caret at the end
-    void beginUpdate();                      // nested; only the outermost pair takes effect
-    void endUpdate();                        // repaints once
+    void insertAtCaret(QStringView text); // replaces the selection; caret ends after the text
+    void newLine();                       // one line break at the end of the text, caret at the end
+    void beginUpdate();                   // nested; only the outermost pair takes effect
+    void endUpdate();                     // repaints once
 
     // What a memo offers its user.
     void copy() const; // selection to the clipboard; nothing selected: clipboard untouched
@@ -70,67 +72,32 @@ protected:
 private:
     friend class TerminalViewAccessible;
 
-    // A logical line and where its rows start. The first row starts at 0 and is not stored, so a
-    // line that fits in one row allocates nothing beyond its text.
-    struct Line {
-        QString text;
-        std::vector<int> wraps;
-        int rows() const { return int(wraps.size()) + 1; }
-    };
-    struct Pos {
-        int line = 0;
-        int column = 0;
-        bool operator==(const Pos& other) const { return line == other.line && column == other.column; }
-        bool operator!=(const Pos& other) const { return !(*this == other); }
-        bool operator<(const Pos& other) const
-        {
-            return line < other.line || (line == other.line && column < other.column);
-        }
-    };
-    struct RowRef {
-        int line = 0;
-        int row = 0; // within the line
-    };
+    using Pos = TerminalLines::Pos;
+    using RowRef = TerminalLines::RowRef;
     struct PendingInsert {
         int position = -1;
         QString text;
     };
 
     // Layout.
-    void wrapFrom(Line& line, int start) const;
-    void rewrap(Line& line) const;
-    void rewrapAll();
     void setColumns(int wanted);
     void syncColumns();
     int columnsFor(int width) const;
-    int rowStart(const Line& line, int row) const;
-    int rowEnd(const Line& line, int row) const; // excludes the next row's start
-    int rowOfColumn(const Line& line, int column) const;
-    RowRef rowRef(int globalRow) const;
-    int globalRow(Pos pos) const;
     int visibleRows() const;
     QRect cellRect(Pos pos) const; // in viewport coordinates
     void paintSpan(QPainter& painter, const QChar* chars, int from, int to, qreal x, int y);
     quint32 glyphFor(QChar c);
     Pos posAt(const QPoint& point) const;
-    Pos posInRow(RowRef ref, int column) const;
     void scrollToRow(int row);
     // The first row to show so that row is in view, starting from top.
     int topShowing(int row, int top) const;
-
-    // Offsets into text().
-    int offsetOf(Pos pos) const;
-    Pos posOf(int offset) const;
-    Pos endPos() const;
+    void noteTrimmed(TerminalLines::Removed removed, const QString& removedText);
 
     // Editing.
     void replace(Pos from, Pos to, QStringView text);
     bool hasSelection() const { return caret != anchor; }
     Pos selectionBegin() const { return caret < anchor ? caret : anchor; }
     Pos selectionEnd() const { return caret < anchor ? anchor : caret; }
-    QString textBetween(Pos from, Pos to) const;
-    Pos stepForward(Pos pos) const;
-    Pos stepBack(Pos pos) const;
     Pos rowMove(int rows) const;
     void moveCaret(Pos to, bool select);
     void deleteForward();
@@ -151,12 +118,9 @@ private:
     void sendPendingInsert();
     void flushAccessibility();
 
-    std::deque<Line> lines{Line{}};
-    int totalRows = 1;   // including an empty last row
-    int totalLength = 0; // characters of text(), line breaks included
+    TerminalLines lines;
     Pos caret;
     Pos anchor;
-    int columns = 1;
     qreal advance = 1;
     int lineHeight = 1;
     int ascent = 0;

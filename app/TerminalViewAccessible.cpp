@@ -86,17 +86,18 @@ void TerminalViewAccessible::setCursorPosition(int position)
 
 QString TerminalViewAccessible::text(int startOffset, int endOffset) const
 {
-    return view()->textBetween(view()->posOf(startOffset), view()->posOf(endOffset));
+    const TerminalLines& lines = view()->lines;
+    return lines.textBetween(lines.posOf(startOffset), lines.posOf(endOffset));
 }
 
 int TerminalViewAccessible::characterCount() const
 {
-    return view()->totalLength;
+    return view()->lines.length();
 }
 
 QRect TerminalViewAccessible::characterRect(int offset) const
 {
-    const QRect cell = view()->cellRect(view()->posOf(offset));
+    const QRect cell = view()->cellRect(view()->lines.posOf(offset));
     return QRect(view()->viewport()->mapToGlobal(cell.topLeft()), cell.size());
 }
 
@@ -105,14 +106,15 @@ int TerminalViewAccessible::offsetAtPoint(const QPoint& point) const
     const QPoint local = view()->viewport()->mapFromGlobal(point);
     if (!view()->viewport()->rect().contains(local))
         return -1;
-    return view()->offsetOf(view()->posAt(local));
+    return view()->lines.offsetOf(view()->posAt(local));
 }
 
 void TerminalViewAccessible::scrollToSubstring(int startIndex, int endIndex)
 {
     TerminalView* terminal = view();
-    terminal->scrollToRow(terminal->globalRow(terminal->posOf(endIndex)));
-    terminal->scrollToRow(terminal->globalRow(terminal->posOf(startIndex)));
+    const TerminalLines& lines = terminal->lines;
+    terminal->scrollToRow(lines.globalRow(lines.posOf(endIndex)));
+    terminal->scrollToRow(lines.globalRow(lines.posOf(startIndex)));
 }
 
 QString TerminalViewAccessible::attributes(int offset, int* startOffset, int* endOffset) const

@@ -3,51 +3,58 @@
 #include <QMetaObject>
 #include <QObject>
 #include <QThread>
-#include <memory>
 
+// Lives on the waiting caller's stack: a block is handed over thousands of times a second, so the
+// hand-over allocates nothing of its own.
 struct RenderGate::Call {
-    std::function<void()> function;
+    const std::function<void()>& function;
     bool done = false;
-    bool ran = false;
 };
 
 RenderGate::RenderGate(QObject* context) : context(context) {}
 
-bool RenderGate::run(std::function<void()> call)
+bool RenderGate::run(const std::function<void()>& function)
 {
     if (QThread::currentThread() == context->thread()) {
-        call();
+        function();
         return true;
     }
-    auto pending = std::make_shared<Call>();
-    pending->function = std::move(call);
+    Call call{function};
+    {
+        std::lock_guard lock(posting);
+        if (closed)
+            return false;
+        QMetaObject::invokeMethod(
+            context, [this, &call] { deliver(call); }, Qt::QueuedConnection);
+    }
     std::unique_lock lock(mutex);
-    if (closed)
-        return false;
-    // Posting under the lock: close() takes it too, so once it returns nothing new reaches the
-    // context, and what was posted before is either run here or removed with the context.
-    QMetaObject::invokeMethod(
-        context,
-        [this, pending] {
-            {
-                std::lock_guard guard(mutex);
-                if (closed)
-                    return;
-            }
-            pending->function();
-            std::lock_guard guard(mutex);
-            pending->ran = true;
-            pending->done = true;
-            finished.notify_all();
-        },
-        Qt::QueuedConnection);
-    finished.wait(lock, [&] { return pending->done || closed; });
-    return pending->ran;
+    finished.wait(lock, [&] { return call.done || closed; });
+    return call.done;
+}
+
+void RenderGate::deliver(Call& call)
+{
+    {
+        std::lock_guard lock(mutex);
+        // A closed gate has released the caller, whose call is gone with its stack.
+        if (closed)
+            return;
+    }
+    // Only the context's thread closes the gate, and it is busy here: the call stays valid.
+    call.function();
+    {
+        std::lock_guard lock(mutex);
+        call.done = true;
+    }
+    // Outside the lock, so the woken caller does not run straight into it.
+    finished.notify_all();
 }
 
 void RenderGate::close()
 {
-    std::lock_guard lock(mutex);
-    closed = true;
+    {
+        std::scoped_lock lock(posting, mutex);
+        closed = true;
+    }
     finished.notify_all();
 }

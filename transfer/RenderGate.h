@@ -15,18 +15,22 @@ public:
     explicit RenderGate(QObject* context);
 
     // Returns false when the call was dropped. On the context's own thread it runs at once.
-    bool run(std::function<void()> call);
+    bool run(const std::function<void()>& call);
 
     // From the context's thread.
     void close();
 
 private:
     struct Call;
+    void deliver(Call& call);
 
     QObject* const context;
+    // Held while posting, so close() can promise that nothing reaches the context after it; apart
+    // from the lock of the calls' state, so delivering never waits for a worker's posting.
+    std::mutex posting;
     std::mutex mutex;
     std::condition_variable finished;
-    bool closed = false;
+    bool closed = false; // written under both locks
 };
 
 #endif

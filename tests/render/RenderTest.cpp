@@ -2,6 +2,8 @@
 #include "FormquarnUi.h"
 #include "TerminalView.h"
 
+#include <QRandomGenerator>
+#include <QScrollBar>
 #include <QtTest>
 
 namespace {
@@ -25,6 +27,43 @@ int columnsOf(TerminalView& view)
     }
     view.clear();
     return columns - 1;
+}
+
+// The rendering steps with one AppendByte per byte, as the receive path once did them.
+void renderByteByByte(TForm1& form, const QByteArray& block)
+{
+    TerminalView& text = *form.ui->memoText;
+    TerminalView& hex = *form.ui->memoHex;
+    text.caretToEnd();
+    hex.caretToEnd();
+    text.beginUpdate();
+    hex.beginUpdate();
+    for (const char byte : block)
+        form.AppendByte(std::uint8_t(byte));
+    for (TerminalView* view : {&hex, &text}) {
+        if (view->rowCount() > 1000)
+            view->deleteFirstRows(view->rowCount() - 1000);
+    }
+    text.endUpdate();
+    hex.endUpdate();
+    text.caretToEnd();
+    hex.caretToEnd();
+}
+
+// Any byte value, with blanks to wrap at and, about once in lineEndEvery bytes, a CR or an LF.
+QByteArray randomBlock(QRandomGenerator& random, int size, int lineEndEvery)
+{
+    QByteArray block(size, 0);
+    for (char& byte : block) {
+        const quint32 pick = random.bounded(quint32(lineEndEvery));
+        if (pick == 0)
+            byte = random.bounded(2) ? '\r' : '\n';
+        else if (pick % 5 == 1)
+            byte = ' ';
+        else
+            byte = char(random.bounded(256));
+    }
+    return block;
 }
 
 } // namespace
@@ -219,6 +258,56 @@ private slots:
         QCOMPARE(hex->selectionLength(), 0);
         QCOMPARE(text->caretPosition(), text->text().size());
         QCOMPARE(hex->caretPosition(), hex->text().size());
+    }
+
+    void blocksRenderAsByteByByte_data()
+    {
+        QTest::addColumn<int>("useCrLf");
+        QTest::addColumn<int>("width");
+        QTest::addColumn<int>("lineEndEvery");
+        for (const int useCrLf : {0, 1}) {
+            for (const int width : {180, 772, 1500}) {
+                for (const int lineEndEvery : {12, 3000}) {
+                    QTest::addRow("CR LF %s, %d px, a line end in %d", useCrLf ? "on" : "off", width,
+                                  lineEndEvery)
+                        << useCrLf << width << lineEndEvery;
+                }
+            }
+        }
+    }
+
+    void blocksRenderAsByteByByte()
+    {
+        QFETCH(int, useCrLf);
+        QFETCH(int, width);
+        QFETCH(int, lineEndEvery);
+        TForm1 reference;
+        for (TForm1* each : {form.get(), &reference}) {
+            each->resize(width, 442);
+            each->show();
+            each->useCrLf = useCrLf;
+        }
+        QCOMPARE(columnsOf(*text), columnsOf(*reference.ui->memoText));
+        QCOMPARE(columnsOf(*hex), columnsOf(*reference.ui->memoHex));
+        QRandomGenerator random(quint32(width * 31 + lineEndEvery + useCrLf));
+        qint64 rendered = 0;
+        bool trimmed = false;
+        while (rendered < 100000 || !trimmed) {
+            // Split anywhere: a line end, a control byte's caret form or a wrap may meet a block's end.
+            const QByteArray block = randomBlock(random, 1 + int(random.bounded(4096u)), lineEndEvery);
+            receive(block);
+            renderByteByByte(reference, block);
+            rendered += block.size();
+            const std::pair<TerminalView*, TerminalView*> pairs[] = {{text, reference.ui->memoText},
+                                                                     {hex, reference.ui->memoHex}};
+            for (const auto& [bulk, single] : pairs) {
+                QCOMPARE(bulk->text(), single->text());
+                QCOMPARE(bulk->rowCount(), single->rowCount());
+                QCOMPARE(bulk->caretPosition(), single->caretPosition());
+                QCOMPARE(bulk->verticalScrollBar()->value(), single->verticalScrollBar()->value());
+            }
+            trimmed = text->rowCount() == 1000 && hex->rowCount() == 1000;
+        }
     }
 
     void emptyBlockOnlyMovesTheCarets()
