@@ -3,13 +3,13 @@
 
 #include "Uart.h"
 
-#include <QMainWindow>
+#include <QByteArray>
 #include <QList>
+#include <QMainWindow>
 #include <QPointer>
 #include <cstdint>
 #include <functional>
 #include <memory>
-#include <mutex>
 
 class FormquarnUi;
 struct FileDialogDefinition;
@@ -55,6 +55,8 @@ public:
     // Transfer threads (Formquarn_threads.cpp).
     void StartThreads();
     void StopThreads();
+    // Hands queued bytes to the transmit worker as far as its buffer has room, never waiting.
+    void FeedTransmitBuffer();
 
     // Keyboard and clipboard input (Formquarn_input.cpp).
     void memoTextKeyPress(QChar& key);
@@ -66,6 +68,8 @@ public:
     void onPopupMemoPaste();
     void onPopupMemoClear();
     void FocusActiveView();
+    // Queues typed or pasted bytes behind those not yet sent and feeds the transmit worker.
+    void SendBytes(const QByteArray& bytes);
 
     // Device menus (Formquarn_menus.cpp).
     void connectTypeBoardClick();
@@ -143,10 +147,10 @@ private:
     // Carries the receive worker's blocks onto the UI thread; outlives the window for the
     // workers' sake.
     std::shared_ptr<RenderGate> renderGate;
-    // The running pair's channel lock (see ChannelLock), and every worker not yet gone, so the
-    // window can let stopped workers finish before it goes away.
-    std::shared_ptr<std::mutex> channelLock;
+    // Every worker not yet gone, so the window can let stopped workers finish before it goes away.
     QList<QPointer<QThread>> workers;
+    // Bytes for the transmit worker that its buffer had no room for yet, oldest first.
+    QByteArray transmitQueue;
 };
 
 #endif
