@@ -23,6 +23,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <QWidgetAction>
+#include <algorithm>
 
 namespace {
 
@@ -35,6 +36,9 @@ constexpr int kDropdownListWidth = 400;
 constexpr int kStatusBarHeight = 19;
 constexpr int kDroppedDownRows = 8;
 constexpr std::chrono::milliseconds kTimerInterval{1};
+// UI timers on the desktop platform the window was designed for tick no faster than this; ours
+// keep the same pace instead of waking the UI thread a thousand times a second.
+constexpr std::chrono::milliseconds kUiTimerFloor{10};
 
 template <class T> T* named(T* object, const char* name)
 {
@@ -400,6 +404,6 @@ void FormquarnUi::setupUi(QMainWindow* window)
                      QStringLiteral("quarnlog")};
 
     Timer1 = named(new QTimer(window), "Timer1");
-    Timer1->setInterval(kTimerInterval);
+    Timer1->setInterval(std::max(kTimerInterval, kUiTimerFloor));
     Timer1->setTimerType(Qt::PreciseTimer);
 }
