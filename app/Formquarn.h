@@ -3,13 +3,13 @@
 
 #include "Uart.h"
 
+#include <QByteArray>
 #include <QList>
 #include <QMainWindow>
 #include <QPointer>
 #include <cstdint>
 #include <functional>
 #include <memory>
-#include <mutex>
 #include <optional>
 
 class FormquarnUi;
@@ -56,6 +56,8 @@ public:
     // Transfer threads (Formquarn_threads.cpp).
     void StartThreads();
     void StopThreads();
+    // Hands queued bytes to the transmit worker as far as its buffer has room, never waiting.
+    void FeedTransmitBuffer();
 
     // Keyboard and clipboard input (Formquarn_input.cpp).
     void memoTextKeyPress(QChar& key);
@@ -67,6 +69,8 @@ public:
     void onPopupMemoPaste();
     void onPopupMemoClear();
     void FocusActiveView();
+    // Queues typed or pasted bytes behind those not yet sent and feeds the transmit worker.
+    void SendBytes(const QByteArray& bytes);
 
     // Device menus (Formquarn_menus.cpp).
     void connectTypeBoardClick();
@@ -167,15 +171,15 @@ private:
     // Carries the receive worker's blocks onto the UI thread; outlives the window for the
     // workers' sake.
     std::shared_ptr<RenderGate> renderGate;
-    // The running pair's channel lock (see ChannelLock), and every worker not yet gone, so the
-    // window can let stopped workers finish before it goes away.
-    std::shared_ptr<std::mutex> channelLock;
+    // Every worker not yet gone, so the window can let stopped workers finish before it goes away.
     QList<QPointer<QThread>> workers;
 
     // The open connection's device, kept until the connection ends; the device a lost connection
     // waits for while "Reconnect When Back" is on.
     std::optional<DeviceIdentity> connectedDevice;
     std::optional<DeviceIdentity> awaitedDevice;
+    // Bytes for the transmit worker that its buffer had no room for yet, oldest first.
+    QByteArray transmitQueue;
 };
 
 #endif

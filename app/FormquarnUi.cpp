@@ -25,6 +25,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <QWidgetAction>
+#include <algorithm>
 
 namespace {
 
@@ -39,6 +40,9 @@ constexpr int kDroppedDownRows = 8;
 constexpr std::chrono::milliseconds kTimerInterval{1};
 // How often a lost device is looked for while the window waits for it to come back.
 constexpr std::chrono::milliseconds kReconnectLookInterval{500};
+// UI timers on the desktop platform the window was designed for tick no faster than this; ours
+// keep the same pace instead of waking the UI thread a thousand times a second.
+constexpr std::chrono::milliseconds kUiTimerFloor{10};
 
 template <class T> T* named(T* object, const char* name)
 {
@@ -419,7 +423,7 @@ void FormquarnUi::setupUi(QMainWindow* window)
                      QStringLiteral("quarnlog")};
 
     Timer1 = named(new QTimer(window), "Timer1");
-    Timer1->setInterval(kTimerInterval);
+    Timer1->setInterval(std::max(kTimerInterval, kUiTimerFloor));
     Timer1->setTimerType(Qt::PreciseTimer);
     // Started only while a lost device is awaited.
     timerReconnect = named(new QTimer(window), "timerReconnect");

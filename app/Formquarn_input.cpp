@@ -11,12 +11,12 @@
 namespace {
 
 // The device takes the low byte of each UTF-16 code unit; a lone CR gains an LF when the far end
-// wants CR LF line ends. PushByte's result is ignored: a dropped byte is not retried.
-void SendUnit(TOutThread& out, QChar unit, bool useCrLf)
+// wants CR LF line ends.
+void AppendUnit(QByteArray& bytes, QChar unit, bool useCrLf)
 {
-    out.PushByte(std::uint8_t(unit.unicode() & 0xFF));
+    bytes += char(unit.unicode() & 0xFF);
     if (useCrLf && unit.unicode() == 0x000D)
-        out.PushByte(0x0A);
+        bytes += char(0x0A);
 }
 
 } // namespace
@@ -26,7 +26,9 @@ void TForm1::memoTextKeyPress(QChar& key)
     if (outThread) {
         if (localEcho)
             DisplayEcho(std::uint8_t(key.unicode() & 0xFF));
-        SendUnit(*outThread, key, useCrLf);
+        QByteArray bytes;
+        AppendUnit(bytes, key, useCrLf);
+        SendBytes(bytes);
     }
     // The view shows only what the echo or the device renders, never the key itself.
     key = QChar();
@@ -44,8 +46,11 @@ void TForm1::buttonPasteClick()
         ui->memoText->paste();
     const QString text = QGuiApplication::clipboard()->text();
     if (outThread && !text.isEmpty()) {
+        QByteArray bytes;
+        bytes.reserve(text.size());
         for (const QChar unit : text)
-            SendUnit(*outThread, unit, useCrLf);
+            AppendUnit(bytes, unit, useCrLf);
+        SendBytes(bytes);
     }
     ui->memoText->caretToEnd();
     ui->memoHex->caretToEnd();
@@ -53,6 +58,14 @@ void TForm1::buttonPasteClick()
     ui->memoHex->scrollCaretIntoView();
     // The ribbon button took the keyboard; the next key belongs to the terminal.
     FocusActiveView();
+}
+
+void TForm1::SendBytes(const QByteArray& bytes)
+{
+    // A long paste drains at the line's pace while the window goes on; keys typed meanwhile
+    // queue behind it.
+    transmitQueue += bytes;
+    FeedTransmitBuffer();
 }
 
 void TForm1::buttonCopyClick()

@@ -15,28 +15,31 @@ template <typename Worker> Worker* startWorker(Worker* worker)
 
 void TForm1::StartThreads()
 {
-    channelLock = std::make_shared<std::mutex>();
-    inThread = startWorker(new TInThread(this, &uartTerminal, channelLock, renderGate));
-    outThread = startWorker(new TOutThread(&uartTerminal, channelLock));
+    inThread = startWorker(new TInThread(this, &uartTerminal, renderGate));
+    outThread = new TOutThread(&uartTerminal);
+    connect(outThread, &TOutThread::roomMade, this, &TForm1::FeedTransmitBuffer, Qt::QueuedConnection);
+    startWorker(outThread.data());
     workers.removeAll(nullptr);
     workers << inThread.data() << outThread.data();
 }
 
 void TForm1::StopThreads()
 {
-    if (inThread) {
-        inThread->requestInterruption();
-        inThread = nullptr;
-    }
-    if (outThread) {
+    // Both are asked first, so their last passes end side by side; once each has been waited
+    // out of its channel, neither touches the channel again. Workers are deleted only by this
+    // thread's event loop, so both pointers hold until then.
+    if (inThread)
+        inThread->Terminate();
+    if (outThread)
         outThread->Terminate();
-        outThread = nullptr;
-    }
-    // Whatever pass a worker is in, its channel calls end before this lock is free again, and
-    // any pass after that sees the stop request first.
-    if (channelLock) {
-        std::lock_guard wait(*channelLock);
-    }
+    if (inThread)
+        inThread->WaitOutOfChannel();
+    if (outThread)
+        outThread->WaitOutOfChannel();
+    inThread = nullptr;
+    outThread = nullptr;
+    // What was typed or pasted for this connection must not go out on the next one.
+    transmitQueue.clear();
 }
 
 void TForm1::FinishStoppedWorkers()
@@ -48,4 +51,15 @@ void TForm1::FinishStoppedWorkers()
         }
     }
     workers.clear();
+}
+
+void TForm1::FeedTransmitBuffer()
+{
+    if (!outThread || transmitQueue.isEmpty())
+        return;
+    // Only this thread fills the buffer, so the room found here is there for every push.
+    const qsizetype fits = std::min<qsizetype>(outThread->Room(), transmitQueue.size());
+    for (qsizetype i = 0; i < fits; ++i)
+        outThread->PushByte(std::uint8_t(transmitQueue.at(i)));
+    transmitQueue.remove(0, fits);
 }

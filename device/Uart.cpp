@@ -61,15 +61,34 @@ template <auto Field> void CUart::storeEntryPoint(CUart& uart, void* symbol)
     uart.*Field = reinterpret_cast<EntryPoint>(symbol);
 }
 
+template <typename Call> ZU_STATUS CUart::withHandle(Call call) const
+{
+    ZU_HANDLE device = nullptr;
+    {
+        std::lock_guard lock(callsMutex);
+        device = handle.load();
+        ++callsInFlight;
+    }
+    struct EndOfCall {
+        const CUart& uart;
+        ~EndOfCall()
+        {
+            std::lock_guard lock(uart.callsMutex);
+            if (--uart.callsInFlight == 0)
+                uart.callsEnded.notify_all();
+        }
+    } endOfCall{*this};
+    return call(device);
+}
+
 template <typename... Params, typename... Args>
 ZU_STATUS CUart::callOpenDevice(ZU_STATUS (*entryPoint)(ZU_HANDLE, Params...), Args... args) const
 {
-    const ZU_HANDLE device = handle.load();
-    if (device == nullptr)
-        return kNoDeviceOpen;
-    if (entryPoint == nullptr)
-        return kMissingEntryPoint;
-    return entryPoint(device, args...);
+    return withHandle([&](ZU_HANDLE device) {
+        if (device == nullptr)
+            return kNoDeviceOpen;
+        return entryPoint != nullptr ? entryPoint(device, args...) : kMissingEntryPoint;
+    });
 }
 
 CUart::CUart()
@@ -152,10 +171,17 @@ ZU_STATUS CUart::OpenDevice(std::uint32_t index)
 
 ZU_STATUS CUart::CloseDevice()
 {
-    // Only the thread that takes the handle closes it, so a handle is closed once.
-    const ZU_HANDLE device = handle.exchange(nullptr);
-    if (device == nullptr)
-        return kNoDeviceOpen;
+    ZU_HANDLE device = nullptr;
+    {
+        // Only the thread that takes the handle closes it, so a handle is closed once; the calls
+        // that took it before (a setting from the UI thread while the receive worker closes after
+        // a failed read) end first, and no call takes it afterwards.
+        std::unique_lock lock(callsMutex);
+        device = handle.exchange(nullptr);
+        if (device == nullptr)
+            return kNoDeviceOpen;
+        callsEnded.wait(lock, [this] { return callsInFlight == 0; });
+    }
     if (fnClose == nullptr)
         return kMissingEntryPoint;
     return fnClose(device);
@@ -263,15 +289,16 @@ ZU_STATUS CUart::Read(void* buffer, std::uint32_t capacity, std::uint32_t& bytes
     bytesRead = 0;
     if (fnGetQueueStatus == nullptr)
         return kMissingEntryPoint;
-    const ZU_HANDLE device = handle.load();
-    std::uint32_t waiting = 0;
-    const ZU_STATUS status = fnGetQueueStatus(device, &waiting);
-    // A failed query is a failed channel even if the library wrote a count anyway.
-    if (status != ZU_OK || waiting == 0)
-        return status;
-    if (fnRead == nullptr)
-        return kMissingEntryPoint;
-    return fnRead(device, buffer, std::min(waiting, capacity), &bytesRead);
+    return withHandle([&](ZU_HANDLE device) {
+        std::uint32_t waiting = 0;
+        const ZU_STATUS status = fnGetQueueStatus(device, &waiting);
+        // A failed query is a failed channel even if the library wrote a count anyway.
+        if (status != ZU_OK || waiting == 0)
+            return status;
+        if (fnRead == nullptr)
+            return kMissingEntryPoint;
+        return fnRead(device, buffer, std::min(waiting, capacity), &bytesRead);
+    });
 }
 
 ZU_STATUS CUart::Write(const void* bytes, std::uint32_t length, std::uint32_t& bytesWritten)
@@ -279,5 +306,5 @@ ZU_STATUS CUart::Write(const void* bytes, std::uint32_t length, std::uint32_t& b
     bytesWritten = 0;
     if (fnWrite == nullptr)
         return kMissingEntryPoint;
-    return fnWrite(handle.load(), bytes, length, &bytesWritten);
+    return withHandle([&](ZU_HANDLE device) { return fnWrite(device, bytes, length, &bytesWritten); });
 }

@@ -5,8 +5,10 @@
 #include "ZUkqio.h"
 
 #include <atomic>
+#include <condition_variable>
 #include <cstdint>
 #include <memory>
+#include <mutex>
 
 // A text copy handed out by the channel; the caller owns it and it frees itself.
 using OwnedText = std::unique_ptr<char[]>;
@@ -45,6 +47,9 @@ public:
     ZU_STATUS Write(const void* bytes, std::uint32_t length, std::uint32_t& bytesWritten);
 
 private:
+    // Runs call with the open device's handle (0 when none), counted as in flight so that
+    // CloseDevice waits for it.
+    template <typename Call> ZU_STATUS withHandle(Call call) const;
     // Calls an entry point that takes the open device's handle first: 2 without a call when no
     // device is open.
     template <typename... Params, typename... Args>
@@ -77,6 +82,10 @@ private:
     // The open device, 0 when none. Three threads test it; CloseDevice exchanges it with 0 so a
     // handle is closed exactly once.
     std::atomic<ZU_HANDLE> handle{nullptr};
+    // Calls on the handle in progress, from any thread; the handle is taken under the mutex.
+    mutable std::mutex callsMutex;
+    mutable std::condition_variable callsEnded;
+    mutable int callsInFlight = 0;
     LibraryModule libraryModule;
     std::uint32_t openIndex = 0;
     std::unique_ptr<ZU_DEVICE_INFO[]> deviceList;

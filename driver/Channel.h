@@ -11,7 +11,8 @@ class Channel {
 public:
     virtual ~Channel() = default;
 
-    // Waits up to about 1 ms for data when nothing is queued, so a polling reader costs no CPU.
+    // Waits for data when nothing is queued, returning as soon as some arrives or the device is
+    // lost, and after at most 20 ms otherwise: a polling reader costs nothing while idle.
     virtual ZU_STATUS queueStatus(uint32_t& bytes) = 0;
     // Returns at once with what is queued, up to size bytes.
     virtual ZU_STATUS read(uint8_t* buffer, uint32_t size, uint32_t& bytesRead) = 0;

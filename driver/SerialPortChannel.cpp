@@ -145,7 +145,7 @@ ZU_STATUS SerialPortChannel::queueStatus(uint32_t& bytes)
         return failure(errno, ZU_IO_ERROR);
     if (waiting == 0) {
         pollfd event{fd_.get(), POLLIN, 0};
-        if (poll(&event, 1, static_cast<int>(kIdleWait.count())) < 0 && errno != EINTR)
+        if (poll(&event, 1, static_cast<int>(kLineWait.count())) < 0 && errno != EINTR)
             return failure(errno, ZU_IO_ERROR);
         if (event.revents & (POLLHUP | POLLERR | POLLNVAL)) {
             lost_ = true;
@@ -187,7 +187,7 @@ ZU_STATUS SerialPortChannel::write(const uint8_t* data, uint32_t size, uint32_t&
         return ZU_DEVICE_LOST;
     if (bitBangAsked_)
         return ZU_NOT_SUPPORTED;
-    const Clock::time_point deadline = Clock::now() + kWriteWait;
+    const Clock::time_point deadline = Clock::now() + kLineWait;
     while (bytesWritten < size) {
         const ssize_t put = ::write(fd_.get(), data + bytesWritten, size - bytesWritten);
         if (put > 0) {
@@ -207,8 +207,9 @@ ZU_STATUS SerialPortChannel::write(const uint8_t* data, uint32_t size, uint32_t&
             return ZU_DEVICE_LOST;
         }
     }
-    // Stalled by flow control or a full line: what went out is reported, nothing at all is a failure.
-    return bytesWritten > 0 || size == 0 ? ZU_OK : ZU_IO_ERROR;
+    // Stalled by flow control or a far end that does not read: not a failure, the caller keeps
+    // what did not go out and tries again.
+    return ZU_OK;
 }
 
 template <typename Edit> ZU_STATUS SerialPortChannel::change(Edit&& edit, ZU_STATUS refused)
@@ -335,12 +336,20 @@ ZU_STATUS SerialPortChannel::getLatencyTimer(uint8_t& milliseconds)
 ZU_STATUS SerialPortChannel::close()
 {
     if (!lost_) {
-        // Let what was written leave, but a line stalled by flow control would hold close() for
-        // the driver's closing wait, half a minute: what is left after a short while is dropped.
+        // Let what was written leave while the line moves, but a line stalled by flow control
+        // would hold close() for the driver's closing wait, half a minute: what is left once the
+        // line stops for a moment, or after a short while, is dropped.
         const Clock::time_point deadline = Clock::now() + kCloseDrain;
+        Clock::time_point moved = Clock::now();
+        int last = 0;
         int pending = 0;
-        while (ioctl(fd_.get(), TIOCOUTQ, &pending) == 0 && pending > 0 && Clock::now() < deadline)
-            std::this_thread::sleep_for(kIdleWait);
+        while (ioctl(fd_.get(), TIOCOUTQ, &pending) == 0 && pending > 0 && Clock::now() < deadline &&
+               Clock::now() - moved < kLineWait) {
+            if (pending != last)
+                moved = Clock::now();
+            last = pending;
+            std::this_thread::sleep_for(kDrainPoll);
+        }
         ioctl(fd_.get(), TCFLSH, TCOFLUSH);
     }
     // The flag would otherwise outlive this opening on a tty that stays allocated.

@@ -36,11 +36,11 @@ public:
     ZU_STATUS close() override;
 
 private:
-    static constexpr std::chrono::milliseconds kIdleWait{1};
-    // Long enough for a busy line to drain a little, short enough for a disconnect waiting on the
-    // transmit worker.
-    static constexpr std::chrono::milliseconds kWriteWait{100};
+    // No call waits longer than this for the line, so a caller that is asked to stop (the
+    // program's disconnect) never waits long for one in progress.
+    static constexpr std::chrono::milliseconds kLineWait{20};
     static constexpr std::chrono::milliseconds kCloseDrain{200};
+    static constexpr std::chrono::milliseconds kDrainPoll{1};
 
     // The status for a failed system call: errors that mean the device is gone mark it lost.
     ZU_STATUS failure(int error, ZU_STATUS otherwise);

@@ -37,6 +37,11 @@ void SimulatedChannel::announce(std::string_view text)
     arrived_.notify_all();
 }
 
+void SimulatedChannel::wakeWaiters()
+{
+    arrived_.notify_all();
+}
+
 ZU_STATUS SimulatedChannel::failure() const
 {
     if (chip_.lost())
@@ -57,7 +62,7 @@ ZU_STATUS SimulatedChannel::queueStatus(uint32_t& bytes)
 {
     std::unique_lock lock(mutex_);
     if (received_.size() == 0 && failure() == ZU_OK)
-        arrived_.wait_for(lock, kIdleWait, [this] { return received_.size() > 0; });
+        arrived_.wait_for(lock, kIdleWait, [this] { return received_.size() > 0 || chip_.lost(); });
     const ZU_STATUS status = failure();
     if (status == ZU_OK)
         bytes = static_cast<uint32_t>(

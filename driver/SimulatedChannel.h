@@ -27,6 +27,9 @@ public:
     bool isOpen() const;
     // Text the board sends on its own.
     void announce(std::string_view text);
+    // Wakes an idle wait so it sees the chip lost. Takes no lock: the channel that unplugs the
+    // chip holds its own.
+    void wakeWaiters();
 
     ZU_STATUS queueStatus(uint32_t& bytes) override;
     ZU_STATUS read(uint8_t* buffer, uint32_t size, uint32_t& bytesRead) override;
@@ -44,7 +47,8 @@ public:
     ZU_STATUS close() override;
 
 private:
-    static constexpr std::chrono::milliseconds kIdleWait{1};
+    // Longest idle wait in queueStatus; bytes arriving or the chip going away end it sooner.
+    static constexpr std::chrono::milliseconds kIdleWait{20};
 
     // Under the lock: the status every call on this opening fails with, or ZU_OK.
     ZU_STATUS failure() const;

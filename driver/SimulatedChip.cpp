@@ -82,6 +82,8 @@ void SimulatedChip::unplug(std::chrono::seconds away)
     const auto back = std::chrono::steady_clock::now() + away;
     back_.store(back.time_since_epoch().count());
     lost_.store(true, std::memory_order_release);
+    for (const auto& channel : channels_)
+        channel->wakeWaiters();
 }
 
 void SimulatedChip::controlWritten(const uint8_t* data, std::size_t size)

@@ -4,13 +4,15 @@
 #include "RenderGate.h"
 #include "Uart.h"
 
+#include <algorithm>
 #include <cstring>
 #include <pthread.h>
 
 namespace {
 
-// Runs the channel calls of one pass under the pair's channel lock, unless the worker was asked to
-// stop; returns false in that case.
+// A worker makes the channel calls of a pass under its channel lock, and only after checking,
+// under it, that it has not been asked to stop; returns false in that case. So once the lock has
+// been taken and released after the stop request, that worker never touches the channel again.
 template <typename Calls> bool withChannel(const QThread& worker, std::mutex& channelLock, Calls calls)
 {
     std::lock_guard lock(channelLock);
@@ -20,6 +22,11 @@ template <typename Calls> bool withChannel(const QThread& worker, std::mutex& ch
     return true;
 }
 
+void leaveChannel(std::mutex& channelLock)
+{
+    std::lock_guard wait(channelLock);
+}
+
 } // namespace
 
 void NameThread(const char* name)
@@ -27,9 +34,8 @@ void NameThread(const char* name)
     pthread_setname_np(pthread_self(), name);
 }
 
-TInThread::TInThread(TForm1* form, CUart* uart, ChannelLock channelLock,
-                     std::shared_ptr<RenderGate> renderGate)
-    : form(form), uart(uart), channelLock(std::move(channelLock)), renderGate(std::move(renderGate))
+TInThread::TInThread(TForm1* form, CUart* uart, std::shared_ptr<RenderGate> renderGate)
+    : form(form), uart(uart), renderGate(std::move(renderGate))
 {
 }
 
@@ -38,8 +44,9 @@ void TInThread::run()
     NameThread("inThread");
     while (!isInterruptionRequested()) {
         bool open = false;
-        if (!withChannel(*this, *channelLock, [&] { open = uart->IsOpen(); }))
+        if (!withChannel(*this, channelLock, [&] { open = uart->IsOpen(); }))
             break;
+        // The read itself waits in the library until bytes come, so an open channel needs no pause.
         if (open)
             ReceivePending();
         else
@@ -50,7 +57,7 @@ void TInThread::run()
 ZU_STATUS TInThread::ReceivePending()
 {
     ZU_STATUS status = 0;
-    const bool mayRead = withChannel(*this, *channelLock, [&] {
+    const bool mayRead = withChannel(*this, channelLock, [&] {
         status = uart->Read(buffer, kTransferBufferSize, count);
         // A failed read is the only sign that the device went away.
         if (status != 0)
@@ -64,21 +71,28 @@ ZU_STATUS TInThread::ReceivePending()
     return status;
 }
 
-TOutThread::TOutThread(CUart* uart, ChannelLock channelLock)
-    : uart(uart), channelLock(std::move(channelLock))
+void TInThread::Terminate()
 {
+    requestInterruption();
 }
+
+void TInThread::WaitOutOfChannel()
+{
+    leaveChannel(channelLock);
+}
+
+TOutThread::TOutThread(CUart* uart) : uart(uart) {}
 
 void TOutThread::run()
 {
     NameThread("outThread");
     while (!isInterruptionRequested()) {
         bool open = false;
-        if (!withChannel(*this, *channelLock, [&] { open = uart->IsOpen(); }))
+        if (!withChannel(*this, channelLock, [&] { open = uart->IsOpen(); }))
             break;
         if (open) {
             SendPending();
-            waitForBytes();
+            waitForWork();
         } else {
             msleep(kIdlePause.count());
         }
@@ -88,11 +102,14 @@ void TOutThread::run()
     bufferTaken.notify_all();
 }
 
-void TOutThread::waitForBytes()
+void TOutThread::waitForWork()
 {
-    std::unique_lock lock(mutex, kLockWait);
-    if (lock.owns_lock())
-        bytesPushed.wait_for(lock, kIdlePause, [&] { return count != 0 || isInterruptionRequested(); });
+    std::unique_lock lock(mutex);
+    // A remainder goes out again at once: the library's write waits for the line itself.
+    if (lineStalled)
+        bytesPushed.wait_for(lock, kStallPause, [&] { return isInterruptionRequested(); });
+    else
+        bytesPushed.wait(lock, [&] { return count != 0 || isInterruptionRequested(); });
 }
 
 void TOutThread::Terminate()
@@ -103,15 +120,18 @@ void TOutThread::Terminate()
     bufferTaken.notify_all();
 }
 
+void TOutThread::WaitOutOfChannel()
+{
+    leaveChannel(channelLock);
+}
+
 int TOutThread::PushByte(std::uint8_t byte)
 {
-    std::unique_lock lock(mutex, kLockWait);
-    if (!lock.owns_lock())
-        return 1;
-    // A full buffer waits for the worker to take it rather than dropping typed bytes; it gives up
-    // only when nothing will take it any more.
+    std::unique_lock lock(mutex);
+    // A full buffer waits for the worker to take bytes rather than dropping typed ones; it gives
+    // up only when nothing will take them any more.
     while (count == kTransferBufferSize) {
-        if (isInterruptionRequested() || isFinished() || !uart->IsOpen())
+        if (isInterruptionRequested() || !isRunning() || !uart->IsOpen())
             return 1;
         bufferTaken.wait_for(lock, kLockWait);
     }
@@ -120,27 +140,42 @@ int TOutThread::PushByte(std::uint8_t byte)
     return 0;
 }
 
+std::uint32_t TOutThread::Room()
+{
+    std::lock_guard lock(mutex);
+    return kTransferBufferSize - count;
+}
+
 ZU_STATUS TOutThread::SendPending()
 {
     std::uint8_t block[kTransferBufferSize];
     std::uint32_t length = 0;
     {
-        std::unique_lock lock(mutex, kLockWait);
-        if (!lock.owns_lock())
-            return 0;
-        // The bytes are taken and the lock released before the write, so a slow write never
-        // makes a key press wait or drop its byte.
+        // The bytes are copied and the lock released before the write, so a slow write never
+        // makes a key press wait.
+        std::lock_guard lock(mutex);
         length = count;
         std::memcpy(block, buffer, length);
-        count = 0;
+    }
+    lineStalled = false;
+    if (length == 0)
+        return 0;
+    ZU_STATUS status = 0;
+    std::uint32_t written = 0;
+    if (!withChannel(*this, channelLock, [&] { status = uart->Write(block, length, written); }))
+        return 0;
+    // Only a failed write drops what is pending; what the line did not take stays at the front,
+    // ahead of the bytes pushed during the write.
+    std::uint32_t taken = 0;
+    {
+        std::lock_guard lock(mutex);
+        taken = status != 0 ? count : std::min(written, length);
+        std::memmove(buffer, buffer + taken, count - taken);
+        count -= taken;
         bufferTaken.notify_all();
     }
-    ZU_STATUS status = 0;
-    if (length != 0) {
-        withChannel(*this, *channelLock, [&] {
-            std::uint32_t written = 0;
-            status = uart->Write(block, length, written);
-        });
-    }
+    lineStalled = status == 0 && taken == 0;
+    if (taken != 0)
+        emit roomMade();
     return status;
 }

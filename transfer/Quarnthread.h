@@ -17,19 +17,21 @@ class TForm1;
 constexpr std::size_t kTransferBufferSize = 4096;
 constexpr std::chrono::milliseconds kLockWait{100};
 constexpr std::chrono::milliseconds kIdlePause{1};
-
-// Serialises the workers' channel calls against StopThreads: a worker makes the calls of a pass
-// under this lock and only after checking, under it, that it has not been asked to stop. So once
-// StopThreads has taken and released it, no worker of that pair touches the channel again.
-using ChannelLock = std::shared_ptr<std::mutex>;
+// How long the transmit worker rests when the line took nothing and the library did not wait for
+// it, so a stalled line never makes it spin.
+constexpr std::chrono::milliseconds kStallPause{10};
 
 // Receive worker: polls the terminal channel and hands every block to the window's rendering.
 class TInThread : public QThread {
     Q_OBJECT
 public:
-    TInThread(TForm1* form, CUart* uart, ChannelLock channelLock, std::shared_ptr<RenderGate> renderGate);
+    TInThread(TForm1* form, CUart* uart, std::shared_ptr<RenderGate> renderGate);
 
     ZU_STATUS ReceivePending();
+    // Asks the worker to end; returns at once.
+    void Terminate();
+    // Returns once the worker has left the channel for good; after Terminate.
+    void WaitOutOfChannel();
 
 protected:
     void run() override;
@@ -39,36 +41,48 @@ private:
     std::uint32_t count = 0;
     TForm1* const form;
     CUart* const uart;
-    const ChannelLock channelLock;
     const std::shared_ptr<RenderGate> renderGate;
+    // Held across the channel calls of a pass (see WaitOutOfChannel).
+    std::mutex channelLock;
 };
 
 // Transmit worker: owns the transmit buffer that the UI thread fills and writes it to the channel.
 class TOutThread : public QThread {
     Q_OBJECT
 public:
-    TOutThread(CUart* uart, ChannelLock channelLock);
+    explicit TOutThread(CUart* uart);
 
-    // 0 when stored; 1 when the byte could not be stored (lock not obtained in time, or the buffer
-    // full while the channel can no longer drain it).
+    // 0 when stored; 1 when the buffer is full and nothing will drain it any more. A full
+    // buffer otherwise waits for the worker to take bytes.
     int PushByte(std::uint8_t byte);
+    // Bytes PushByte can store now without waiting.
+    std::uint32_t Room();
     ZU_STATUS SendPending();
-    // Asks the worker to end and wakes it if it is waiting for bytes.
+    // Asks the worker to end and wakes it if it is waiting; returns at once.
     void Terminate();
+    // Returns once the worker has left the channel for good; after Terminate.
+    void WaitOutOfChannel();
+
+signals:
+    // The line took bytes, so the buffer has room again; emitted from the worker's thread.
+    void roomMade();
 
 protected:
     void run() override;
 
 private:
-    void waitForBytes();
+    void waitForWork();
 
     std::uint8_t buffer[kTransferBufferSize];
     std::uint32_t count = 0;
     CUart* const uart;
-    const ChannelLock channelLock;
-    std::timed_mutex mutex;
-    std::condition_variable_any bytesPushed;
-    std::condition_variable_any bufferTaken;
+    // Guards buffer and count; never held across a channel call.
+    std::mutex mutex;
+    std::condition_variable bytesPushed;
+    std::condition_variable bufferTaken;
+    // Worker's own: the last write took nothing without reporting a failure.
+    bool lineStalled = false;
+    std::mutex channelLock;
 };
 
 // Names the calling thread as debuggers and thread lists show it.

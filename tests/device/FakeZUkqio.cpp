@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <thread>
 
 #define FAKE_CREATE 1
 #define FAKE_LIST 2
@@ -112,18 +113,26 @@ ZU_STATUS ZU_Read(ZU_HANDLE handle, void* buffer, uint32_t bytesToRead, uint32_t
     return ZU_OK;
 }
 
-ZU_STATUS ZU_Write(ZU_HANDLE handle, const void*, uint32_t bytesToWrite, uint32_t* bytesWritten)
+ZU_STATUS ZU_Write(ZU_HANDLE handle, const void* bytes, uint32_t bytesToWrite, uint32_t* bytesWritten)
 {
     std::lock_guard<std::mutex> lock(driver.mutex);
     const ZU_STATUS status =
         onDevice(handle, "ZU_Write" + arguments(handle, {bytesToWrite}), driver.deviceStatus);
-    if (status == ZU_OK)
-        *bytesWritten = bytesToWrite;
+    if (status == ZU_OK) {
+        *bytesWritten = std::min(bytesToWrite, driver.writeLimit);
+        driver.written.append(static_cast<const char*>(bytes), *bytesWritten);
+    }
     return status;
 }
 
 ZU_STATUS ZU_SetBaudRate(ZU_HANDLE handle, uint32_t baudRate)
 {
+    std::chrono::milliseconds delay{0};
+    {
+        std::lock_guard<std::mutex> lock(driver.mutex);
+        delay = driver.settingDelay;
+    }
+    std::this_thread::sleep_for(delay);
     std::lock_guard<std::mutex> lock(driver.mutex);
     return onDevice(handle, "ZU_SetBaudRate" + arguments(handle, {baudRate}), driver.deviceStatus);
 }

@@ -3,7 +3,9 @@
 
 #include "ZUkqio.h"
 
+#include <chrono>
 #include <cstdint>
+#include <limits>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -27,6 +29,11 @@ struct FakeDriver {
     // Result of every other call on a valid handle.
     ZU_STATUS deviceStatus = ZU_OK;
     std::uint32_t queued = 0;
+    // The most a write takes; the bytes taken, in order.
+    std::uint32_t writeLimit = std::numeric_limits<std::uint32_t>::max();
+    std::string written;
+    // How long ZU_SetBaudRate takes, to widen a race with another thread's close.
+    std::chrono::milliseconds settingDelay{0};
 
     void reset()
     {
@@ -37,6 +44,9 @@ struct FakeDriver {
         reportedCount.reset();
         openStatus = queueStatus = deviceStatus = ZU_OK;
         queued = 0;
+        writeLimit = std::numeric_limits<std::uint32_t>::max();
+        written.clear();
+        settingDelay = std::chrono::milliseconds(0);
     }
 
     std::vector<std::string> takeCalls()

@@ -30,7 +30,7 @@ using Request = std::function<ZU_STATUS(ZU_HANDLE)>;
 constexpr qsizetype kBulkBytes = 3 * 1024 * 1024;
 constexpr uint32_t kChunk = 65536;
 constexpr std::chrono::seconds kPatience{30};
-// A write that cannot proceed gives up after about a tenth of a second; this only tells it from a hang.
+// A write that cannot proceed gives up after a fiftieth of a second; this only tells it from a hang.
 constexpr qint64 kWriteBoundMilliseconds = 2000;
 
 const ZU_DEVICE_INFO* find(const std::vector<ZU_DEVICE_INFO>& list, const QByteArray& description)
@@ -458,15 +458,16 @@ private slots:
             QVERIFY(timer.elapsed() < kWriteBoundMilliseconds);
             QVERIFY(written > 0 && written < uint32_t(lots.size()));
         }
+        // Stalled is not failed: nothing goes out, and the caller keeps the bytes for later.
         timer.start();
-        QVERIFY(opened.write("more", written) != ZU_OK);
+        QCOMPARE(opened.write("more", written), ZU_STATUS(ZU_OK));
         QVERIFY(timer.elapsed() < kWriteBoundMilliseconds);
         QCOMPARE(written, 0u);
         if (xoff) {
             QCOMPARE(pty->receive(50ms), QByteArray());
             QVERIFY(pty->send("\x11"));
             bool sent = false;
-            QTRY_VERIFY(sent || (sent = opened.write("go", written) == ZU_OK));
+            QTRY_VERIFY(sent || (sent = opened.write("go", written) == ZU_OK && written == 2));
             QCOMPARE(pty->receive(200ms), QByteArray("go"));
         }
     }

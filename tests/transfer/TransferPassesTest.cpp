@@ -30,7 +30,6 @@ class TransferPassesTest : public QObject {
     LibraryModule library;
     FakeDriver* driver = nullptr;
     std::unique_ptr<TForm1> form;
-    ChannelLock channelLock = std::make_shared<std::mutex>();
 
 private slots:
     void initTestCase()
@@ -61,7 +60,7 @@ private slots:
 
     void pushedBytesGoOutAsOneWrite()
     {
-        TOutThread out(&form->uartTerminal, channelLock);
+        TOutThread out(&form->uartTerminal);
         QCOMPARE(out.SendPending(), ZU_STATUS(0));
         QVERIFY(driver->takeCalls().empty());
         for (std::uint8_t byte : {'a', 'b', 'c'})
@@ -74,7 +73,7 @@ private slots:
 
     void failedWriteStillEmptiesTheBuffer()
     {
-        TOutThread out(&form->uartTerminal, channelLock);
+        TOutThread out(&form->uartTerminal);
         out.PushByte('x');
         out.PushByte('y');
         driver->deviceStatus = ZU_IO_ERROR;
@@ -84,9 +83,41 @@ private slots:
         QCOMPARE(driver->takeCalls(), std::vector<std::string>{"ZU_Write(H,2)"});
     }
 
+    void partWrittenBlockKeepsTheRestInOrder()
+    {
+        TOutThread out(&form->uartTerminal);
+        for (std::uint8_t byte : {'a', 'b', 'c', 'd', 'e', 'f'})
+            out.PushByte(byte);
+        driver->writeLimit = 4;
+        QCOMPARE(out.SendPending(), ZU_STATUS(0));
+        QCOMPARE(out.Room(), std::uint32_t(kTransferBufferSize - 2));
+        out.PushByte('g');
+        driver->writeLimit = 0;
+        QCOMPARE(out.SendPending(), ZU_STATUS(0));
+        driver->writeLimit = 100;
+        QCOMPARE(out.SendPending(), ZU_STATUS(0));
+        QCOMPARE(out.Room(), std::uint32_t(kTransferBufferSize));
+        QCOMPARE(driver->written, std::string("abcdefg"));
+        QCOMPARE(callsNamed(driver->takeCalls(), "ZU_Write"),
+                 (std::vector<std::string>{"ZU_Write(H,6)", "ZU_Write(H,3)", "ZU_Write(H,3)"}));
+    }
+
+    void fullBufferDrainsInWritesOfWhatTheLineTakes()
+    {
+        form->StartThreads();
+        driver->writeLimit = 1000;
+        QByteArray sent;
+        for (int i = 0; i < 3 * int(kTransferBufferSize); ++i)
+            sent += char('A' + i % 26);
+        // The window queues what the buffer has no room for and goes on.
+        form->SendBytes(sent);
+        QTRY_COMPARE(QByteArray::fromStdString(driver->written).size(), sent.size());
+        QCOMPARE(QByteArray::fromStdString(driver->written), sent);
+    }
+
     void queuedBytesArriveInBlocksOfTheBufferSize()
     {
-        TInThread in(form.get(), &form->uartTerminal, channelLock, std::make_shared<RenderGate>(form.get()));
+        TInThread in(form.get(), &form->uartTerminal, std::make_shared<RenderGate>(form.get()));
         driver->queued = 5000;
         QCOMPARE(in.ReceivePending(), ZU_STATUS(0));
         QCOMPARE(form->ui->memoText->text().size(), 4096);
@@ -98,6 +129,30 @@ private slots:
         QCOMPARE(in.ReceivePending(), ZU_STATUS(0));
         QCOMPARE(driver->takeCalls(), std::vector<std::string>{"ZU_GetQueueStatus(H)"});
         QCOMPARE(form->ui->memoText->text().size(), 5000);
+    }
+
+    void settingOnTheUiThreadNeverReachesAHandleClosedByTheWorker()
+    {
+        // Each setting takes a while in the library, so the worker's close after its failed read
+        // comes while one is on its way.
+        driver->settingDelay = std::chrono::milliseconds(2);
+        form->StartThreads();
+        form->uartTerminal.SetBaudRate(9600);
+        {
+            std::lock_guard lock(driver->mutex);
+            driver->queueStatus = ZU_DEVICE_LOST;
+        }
+        for (int call = 0; call < 1000 && form->uartTerminal.IsOpen(); ++call)
+            form->uartTerminal.SetBaudRate(9600);
+        QVERIFY(waitWithoutEvents([&] { return !form->uartTerminal.IsOpen(); }));
+        form->StopThreads();
+        const std::vector<std::string> calls = driver->takeCalls();
+        const auto close = std::find(calls.begin(), calls.end(), "ZU_Close(H)");
+        QVERIFY(close != calls.end());
+        QCOMPARE(std::count(calls.begin(), calls.end(), "ZU_Close(H)"), 1);
+        QVERIFY(std::count(calls.begin(), close, "ZU_SetBaudRate(H,9600)") >= 1);
+        QVERIFY(std::none_of(close + 1, calls.end(),
+                             [](const std::string& call) { return call.find("(H") != std::string::npos; }));
     }
 
     void failedReadClosesTheChannelOnceAndRendersNothing()

@@ -12,6 +12,8 @@ namespace {
 
 constexpr std::uint32_t kFirmwareChannel = 0;
 constexpr std::uint32_t kLoopBackChannel = 1;
+// The library's idle wait lasts up to 20 ms; the rest is room for a loaded machine.
+constexpr qint64 kStopBoundMilliseconds = 100;
 
 QStringList threadNames()
 {
@@ -107,11 +109,25 @@ private slots:
         QTRY_COMPARE(form->ui->memoText->text(), QStringLiteral("hello\n\n"));
     }
 
+    void stopReturnsWithinTheLibrarysIdleWait()
+    {
+        connect(kLoopBackChannel);
+        for (int round = 0; round < 5; ++round) {
+            form->StartThreads();
+            // Nothing arrives: the receive worker waits in the library, the transmit worker for bytes.
+            QThread::msleep(50);
+            QElapsedTimer timer;
+            timer.start();
+            form->StopThreads();
+            QVERIFY2(timer.elapsed() < kStopBoundMilliseconds, qPrintable(QString::number(timer.elapsed())));
+        }
+    }
+
     void stopAndCloseRaceWithAFlood()
     {
         // Stops and reconnects while the board floods; a worker touching the channel after
         // StopThreads shows as a failed close or under the sanitizers.
-        for (int round = 0; round < 40; ++round) {
+        for (int round = 0; round < 200; ++round) {
             connect(kFirmwareChannel);
             form->StartThreads();
             for (char byte : QByteArray("flood 100000000\r"))

@@ -585,7 +585,7 @@ void TestWindow::stateRecord()
     QCOMPARE(form->uartBoard.IsOpen(), 0);
     QCOMPARE(form->uartList.IsOpen(), 0);
     QVERIFY(ui().Timer1->isActive());
-    QCOMPARE(ui().Timer1->interval(), 1);
+    QCOMPARE(ui().Timer1->interval(), 10);
     QCOMPARE(ui().Timer1->timerType(), Qt::PreciseTimer);
 }
 

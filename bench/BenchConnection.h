@@ -1,0 +1,33 @@
+// Brings up the program's window as QuarnTerm does and connects it the way a user would, through
+// the application menu, to the simulated board or to a pseudo-terminal.
+#ifndef BENCHCONNECTION_H
+#define BENCHCONNECTION_H
+
+#include "PseudoTerminal.h"
+
+#include <QByteArray>
+#include <memory>
+
+class TForm1;
+
+class BenchConnection {
+public:
+    enum class Target { None, Board, PseudoTerminal };
+
+    // Parses "disconnected", "board" or "pty"; false for anything else.
+    static bool parseTarget(const QByteArray& name, Target& target);
+
+    // Before the window exists: names the device for the driver library.
+    explicit BenchConnection(Target target);
+
+    // Connects the window; false when the device did not open.
+    bool connect(TForm1& form);
+    // The far end of the pseudo-terminal; null for the other targets.
+    PseudoTerminal* farEnd() const { return pty.get(); }
+
+private:
+    const Target target;
+    std::unique_ptr<PseudoTerminal> pty;
+};
+
+#endif

@@ -1,0 +1,108 @@
+// Prints the time from a key press in the text view to the byte's arrival at the far end of a
+// pseudo-terminal, over 1000 typed bytes: median, 90th percentile and worst. Between keys the
+// window runs its event loop for a few milliseconds, so the receive worker is back in its idle
+// wait when the next key comes.
+#include "BenchConnection.h"
+#include "Formquarn.h"
+#include "FormquarnUi.h"
+#include "QuarnApplication.h"
+#include "TerminalView.h"
+
+#include <QRandomGenerator>
+#include <QtTest>
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <poll.h>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+constexpr int kKeys = 1000;
+constexpr std::chrono::seconds kArrivalWait{2};
+
+// Stamps each byte as it reaches the far end.
+class FarEndReader {
+public:
+    explicit FarEndReader(int fd) : fd(fd), arrivals(kKeys), thread([this] { run(); }) {}
+    ~FarEndReader()
+    {
+        stop = true;
+        thread.join();
+    }
+
+    int received() const { return count.load(); }
+    Clock::time_point arrival(int index) const { return arrivals[std::size_t(index)]; }
+
+private:
+    void run()
+    {
+        while (!stop && count < kKeys) {
+            pollfd event{fd, POLLIN, 0};
+            if (poll(&event, 1, 10) <= 0)
+                continue;
+            char bytes[256];
+            const ssize_t got = ::read(fd, bytes, sizeof bytes);
+            const Clock::time_point now = Clock::now();
+            for (ssize_t i = 0; i < got && count < kKeys; ++i)
+                arrivals[std::size_t(count++)] = now;
+        }
+    }
+
+    const int fd;
+    std::vector<Clock::time_point> arrivals;
+    std::atomic<int> count{0};
+    std::atomic<bool> stop{false};
+    std::thread thread;
+};
+
+double percentile(std::vector<double> values, double share)
+{
+    std::sort(values.begin(), values.end());
+    return values[std::min(values.size() - 1, std::size_t(share * double(values.size())))];
+}
+
+} // namespace
+
+int main(int, char* argv[])
+{
+    qputenv("QT_QPA_PLATFORM",
+            qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen" : qgetenv("QT_QPA_PLATFORM"));
+    BenchConnection connection(BenchConnection::Target::PseudoTerminal);
+    int programArgc = 1;
+    QuarnApplication application(programArgc, argv);
+    TForm1 form;
+    form.show();
+    if (!connection.connect(form)) {
+        std::fprintf(stderr, "the pseudo-terminal did not open\n");
+        return 1;
+    }
+    QTest::qWait(300);
+
+    FarEndReader reader(connection.farEnd()->farEnd());
+    std::vector<double> latencies;
+    for (int key = 0; key < kKeys; ++key) {
+        QTest::qWait(2 + QRandomGenerator::global()->bounded(4));
+        const Clock::time_point pressed = Clock::now();
+        QTest::keyClick(form.ui->memoText, Qt::Key_A);
+        const Clock::time_point deadline = pressed + kArrivalWait;
+        while (reader.received() <= key && Clock::now() < deadline)
+            std::this_thread::yield();
+        if (reader.received() <= key) {
+            std::fprintf(stderr, "byte %d did not arrive\n", key);
+            return 1;
+        }
+        latencies.push_back(
+            std::chrono::duration<double, std::milli>(reader.arrival(key) - pressed).count());
+    }
+    std::printf("key-to-wire latency over %d typed bytes (pseudo-terminal)\n", kKeys);
+    std::printf("median %.3f ms, 90th percentile %.3f ms, worst %.3f ms\n", percentile(latencies, 0.5),
+                percentile(latencies, 0.9), *std::max_element(latencies.begin(), latencies.end()));
+    form.close();
+    return 0;
+}
