@@ -291,6 +291,10 @@ void TestSettingsFile::load_data()
 
     const QString cannotOpen = QStringLiteral("Cannot open settings file: %1");
     const QString invalid = QStringLiteral("Invalid File Type");
+    const QString tooLarge = QStringLiteral(
+        "Settings file refused: %1\nIt is larger than 1 MiB; a settings file is far smaller.");
+    const QString entities = QStringLiteral("Settings file refused: %1\nIt declares XML entities, which a "
+                                            "settings file never uses and which could pull in other files.");
 
     QTest::newRow("list values in other case")
         << settingsXml("<FlowControl>xOn/XoFf</FlowControl><Parity>EVEN</Parity><StopBits>1.5</StopBits>"
@@ -345,7 +349,7 @@ void TestSettingsFile::load_data()
         << "<Settings>" + settingsXml("<Parity>Odd</Parity>") + "</Settings>" << Controls() << invalid;
     QTest::newRow("over the size limit")
         << padded(settingsXml("<Parity>Mark</Parity>"), SettingsDocument::kMaxFileBytes + 1) << Controls()
-        << invalid;
+        << tooLarge;
     QTest::newRow("billion laughs")
         << QByteArray("<!DOCTYPE QUARNSettings1 [<!ENTITY a \"aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa\">"
                       "<!ENTITY b \"&a;&a;&a;&a;&a;&a;&a;&a;&a;&a;&a;&a;&a;&a;&a;&a;&a;&a;&a;&a;&a;\">"
@@ -354,11 +358,11 @@ void TestSettingsFile::load_data()
                       "<!ENTITY e \"&d;&d;&d;&d;&d;&d;&d;&d;&d;&d;&d;&d;&d;&d;&d;&d;&d;&d;&d;&d;&d;\">"
                       "<!ENTITY f \"&e;&e;&e;&e;&e;&e;&e;&e;&e;&e;&e;&e;&e;&e;&e;&e;&e;&e;&e;&e;&e;\">]>") +
                settingsXml("<Baud>&f;</Baud><Parity>Odd</Parity>")
-        << Controls() << invalid;
+        << Controls() << entities;
     QTest::newRow("external entity naming a local file")
         << "<!DOCTYPE QUARNSettings1 [<!ENTITY secret SYSTEM \"file://%SECRET%\">]>" +
                settingsXml("<Baud>&secret;</Baud>")
-        << Controls() << invalid;
+        << Controls() << entities;
     QTest::newRow("malformed") << settingsXml("<Parity>Odd</Baud>") << Controls() << cannotOpen;
     QTest::newRow("truncated") << QByteArray("<QUARNSettings1><Parity>Odd</Parity>") << Controls()
                                << cannotOpen;
