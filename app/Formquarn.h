@@ -136,6 +136,8 @@ protected:
 private:
     enum class ConnectOrigin { ApplicationMenu, Dropdown };
     void ConnectDevice(std::uint32_t index, ConnectOrigin origin);
+    // Opens entry index of uartBoard in bit-bang mode; false, and closed, when either is refused.
+    bool OpenControlChannel(std::uint32_t index);
 
     void RenderBytes(const std::uint8_t* bytes, std::int32_t count);
     void FinishStoppedWorkers();

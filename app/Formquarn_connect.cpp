@@ -76,11 +76,10 @@ void TForm1::ConnectDevice(std::uint32_t index, ConnectOrigin origin)
                                                   : uartList.GetLocationId(index + kControlChannelOffset);
         const std::uint32_t first = fromApplicationMenu ? 0 : kControlChannelOffset;
         for (std::uint32_t j = first; j < controlCount; ++j) {
-            if (uartBoard.GetLocationId(j) != controlLocation || uartBoard.OpenDevice(j) != 0)
+            if (uartBoard.GetLocationId(j) != controlLocation || !OpenControlChannel(j))
                 continue;
             ui->buttonEnableSPY->setEnabled(true);
             ui->buttonEnableUART->setEnabled(true);
-            uartBoard.SetBitMode(kControlLinesMask, kAsyncBitBangMode);
             UpdateBoardControl();
             break;
         }
@@ -90,6 +89,18 @@ void TForm1::ConnectDevice(std::uint32_t index, ConnectOrigin origin)
     ui->buttonConnect->hide();
     UpdateStatusBar();
     FocusActiveView();
+}
+
+// A channel that refuses bit-bang mode cannot drive the lines (a tty, for one): it counts as a
+// control channel that did not open, so no widget pretends to control the board.
+bool TForm1::OpenControlChannel(std::uint32_t index)
+{
+    if (uartBoard.OpenDevice(index) != 0)
+        return false;
+    if (uartBoard.SetBitMode(kControlLinesMask, kAsyncBitBangMode) == 0)
+        return true;
+    uartBoard.CloseDevice();
+    return false;
 }
 
 void TForm1::buttonDisconnectClick()

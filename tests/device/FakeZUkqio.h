@@ -26,6 +26,8 @@ struct FakeDriver {
     ZU_STATUS queueStatus = ZU_OK;
     // Result of every other call on a valid handle.
     ZU_STATUS deviceStatus = ZU_OK;
+    // Result of ZU_SetBitMode on a valid handle, when it differs from deviceStatus.
+    std::optional<ZU_STATUS> bitModeStatus;
     std::uint32_t queued = 0;
 
     void reset()
@@ -36,6 +38,7 @@ struct FakeDriver {
         devices.clear();
         reportedCount.reset();
         openStatus = queueStatus = deviceStatus = ZU_OK;
+        bitModeStatus.reset();
         queued = 0;
     }
 
