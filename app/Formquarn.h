@@ -103,6 +103,7 @@ public:
 
     // Serial settings and presets (Formquarn_settings.cpp).
     void onButtonUartChangeBaud();
+    void cbUartBaudTextChanged();
     void onButtonUartChangeFlow();
     void onButtonUartChangeDataBits();
     void onButtonUartChangeStopBits();
@@ -116,9 +117,6 @@ public:
     void menuButtonBigMenuItems3SubItems2Click();
     void menuButtonBigMenuItems3SubItems3Click();
     void ApplyPreset(std::int32_t rate, int flowCode, bool crLf);
-    // Runs a handler for a signal that a widget raises in the middle of its own event handling; a
-    // failure is thrown again from the event loop, so it never unwinds through the widget's code.
-    void RunDeferringFailure(void (TForm1::*handler)());
 
     // Settings file (Formquarn_settingsfile.cpp).
     void LoadSettingsFile(const QString& path);
@@ -134,8 +132,14 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
+    // A slot that runs handler and shows its failure in the standard error box itself, so that no
+    // failure unwinds through the widget or event loop that emitted the signal.
+    static std::function<void()> ShowingFailure(std::function<void()> handler);
+
     enum class ConnectOrigin { ApplicationMenu, Dropdown };
     void ConnectDevice(std::uint32_t index, ConnectOrigin origin);
+    // The baud text to an open data channel; throws when it is no number.
+    void ApplyBaudText();
     // Opens entry index of uartBoard in bit-bang mode; false, and closed, when either is refused.
     bool OpenControlChannel(std::uint32_t index);
 

@@ -1,7 +1,6 @@
 #include "Formquarn.h"
 
 #include "FormquarnUi.h"
-#include "QuarnApplication.h"
 #include "RibbonPager.h"
 
 #include <QAction>
@@ -48,13 +47,8 @@ void TForm1::ConnectDevice(std::uint32_t index, ConnectOrigin origin)
         if (uartTerminal.GetLocationId(i) != location || uartTerminal.OpenDevice(i) != 0)
             continue;
         // A baud text that is no number fails here: the connect ends with the channel open and
-        // no workers. Shown here, since a failure must not unwind through the signal that ran us.
-        try {
-            ApplyUartSettings();
-        } catch (...) {
-            QuarnApplication::showCurrentFailure();
-            return;
-        }
+        // no workers.
+        ApplyUartSettings();
         setWindowTitle(QString::fromLocal8Bit(uartTerminal.GetDescription(i).get()));
         ui->tbPager->setCaption(windowTitle());
         StartThreads();
