@@ -2,6 +2,7 @@
 
 #include "ClickableSubMenus.h"
 #include "FormquarnUi.h"
+#include "QuarnApplication.h"
 #include "RenderGate.h"
 #include "RibbonPager.h"
 #include "TerminalView.h"
@@ -13,6 +14,7 @@
 #include <QCoreApplication>
 #include <QEventLoop>
 #include <QFile>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMessageBox>
 #include <QPushButton>
@@ -40,11 +42,15 @@ TForm1::TForm1(QWidget* parent)
     connect(ui->buttonDisconnect, &QToolButton::clicked, this, &TForm1::buttonDisconnectClick);
     connect(ui->menuDisconnect, &QAction::triggered, this, &TForm1::menuButtonBigDisconnect);
     connect(ui->Timer1, &QTimer::timeout, this, &TForm1::Timer1Timer);
-    connect(ui->timerReconnect, &QTimer::timeout, this, &TForm1::timerReconnectTimer);
+    // A reconnect applies the settings, whose baud text may be no number.
+    connect(ui->timerReconnect, &QTimer::timeout, this, ShowingFailure([this] { timerReconnectTimer(); }));
     // Text changes, so typing into the baud box applies each edit; clicks, so setting a box from
     // code runs no handler.
     connect(ui->cbUartBaud, &QComboBox::currentTextChanged, this,
-            [this] { RunDeferringFailure(&TForm1::onButtonUartChangeBaud); });
+            ShowingFailure([this] { cbUartBaudTextChanged(); }));
+    // A picked entry, or Enter on a typed rate, ends the edit and gives the keyboard back.
+    connect(ui->cbUartBaud, &QComboBox::activated, this, &TForm1::FocusActiveView);
+    connect(ui->cbUartBaud->lineEdit(), &QLineEdit::returnPressed, this, &TForm1::FocusActiveView);
     connect(ui->cbUartFlowControl, &QComboBox::currentTextChanged, this, &TForm1::onButtonUartChangeFlow);
     connect(ui->cbUartParity, &QComboBox::currentTextChanged, this, &TForm1::onButtonUartChangeParity);
     connect(ui->cbUartDataBits, &QComboBox::currentTextChanged, this, &TForm1::onButtonUartChangeDataBits);
@@ -60,15 +66,15 @@ TForm1::TForm1(QWidget* parent)
     connect(ui->buttonEnableSPY, &QRadioButton::clicked, this, &TForm1::onButtonBoardChange);
     connect(ui->buttonAssertReset, &QCheckBox::clicked, this, &TForm1::onButtonBoardChange);
     connect(ui->buttonAssertProg, &QCheckBox::clicked, this, &TForm1::onButtonBoardChange);
-    connect(ui->buttonSend, &QToolButton::clicked, this,
-            [this] { RunDeferringFailure(&TForm1::buttonSendClick); });
+    connect(ui->buttonSend, &QToolButton::clicked, this, ShowingFailure([this] { buttonSendClick(); }));
     connect(ui->buttonReceive, &QToolButton::clicked, this,
-            [this] { RunDeferringFailure(&TForm1::buttonReceiveClick); });
-    connect(ui->buttonLog, &QToolButton::clicked, this,
-            [this] { RunDeferringFailure(&TForm1::buttonLogClick); });
-    connect(ui->buttonLoadSettings, &QToolButton::clicked, this, &TForm1::buttonLoadSettingsClick);
+            ShowingFailure([this] { buttonReceiveClick(); }));
+    connect(ui->buttonLog, &QToolButton::clicked, this, ShowingFailure([this] { buttonLogClick(); }));
+    connect(ui->buttonLoadSettings, &QToolButton::clicked, this,
+            ShowingFailure([this] { buttonLoadSettingsClick(); }));
     connect(ui->buttonSaveSettings, &QToolButton::clicked, this, &TForm1::buttonSaveSettingsClick);
-    connect(ui->menuLoadSettings, &QAction::triggered, this, &TForm1::menuButtonBigMenuItems2SubItems0Click);
+    connect(ui->menuLoadSettings, &QAction::triggered, this,
+            ShowingFailure([this] { menuButtonBigMenuItems2SubItems0Click(); }));
     connect(ui->menuSaveSettings, &QAction::triggered, this, &TForm1::menuButtonBigMenuItems2SubItems1Click);
     // Direct: the handler writes the character back through the reference.
     connect(ui->memoText, &TerminalView::keyPress, this, &TForm1::memoTextKeyPress, Qt::DirectConnection);
@@ -115,6 +121,17 @@ TForm1::~TForm1()
     // A block still waiting for the UI thread is dropped rather than rendered into a dead window.
     renderGate->close();
     FinishStoppedWorkers();
+}
+
+std::function<void()> TForm1::ShowingFailure(std::function<void()> handler)
+{
+    return [handler = std::move(handler)] {
+        try {
+            handler();
+        } catch (...) {
+            QuarnApplication::showCurrentFailure();
+        }
+    };
 }
 
 void TForm1::menuButtonBigButtons0Click()

@@ -113,6 +113,7 @@ public:
 
     // Serial settings and presets (Formquarn_settings.cpp).
     void onButtonUartChangeBaud();
+    void cbUartBaudTextChanged();
     void onButtonUartChangeFlow();
     void onButtonUartChangeDataBits();
     void onButtonUartChangeStopBits();
@@ -126,9 +127,6 @@ public:
     void menuButtonBigMenuItems3SubItems2Click();
     void menuButtonBigMenuItems3SubItems3Click();
     void ApplyPreset(std::int32_t rate, int flowCode, bool crLf);
-    // Runs a handler for a signal that a widget raises in the middle of its own event handling; a
-    // failure is thrown again from the event loop, so it never unwinds through the widget's code.
-    void RunDeferringFailure(void (TForm1::*handler)());
 
     // Settings file (Formquarn_settingsfile.cpp).
     void LoadSettingsFile(const QString& path);
@@ -144,6 +142,10 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
+    // A slot that runs handler and shows its failure in the standard error box itself, so that no
+    // failure unwinds through the widget or event loop that emitted the signal.
+    static std::function<void()> ShowingFailure(std::function<void()> handler);
+
     enum class ConnectOrigin { ApplicationMenu, Dropdown };
     // A connection's device as the user chose it. Found again by its caption (description and
     // serial number): a device plugged back may come at another location id.
@@ -161,6 +163,10 @@ private:
     // Lists the devices on channel and returns the entry of device, if it is listed whole.
     std::optional<std::uint32_t> FindDevice(CUart& channel, const DeviceIdentity& device);
     QString IdleTerminalText() const;
+    // The baud text to an open data channel; throws when it is no number.
+    void ApplyBaudText();
+    // Opens entry index of uartBoard in bit-bang mode; false, and closed, when either is refused.
+    bool OpenControlChannel(std::uint32_t index);
 
     bool EndsLine(std::uint8_t byte) const;
     void AppendBytes(const std::uint8_t* bytes, std::int32_t count);

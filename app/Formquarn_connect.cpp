@@ -1,7 +1,6 @@
 #include "Formquarn.h"
 
 #include "FormquarnUi.h"
-#include "QuarnApplication.h"
 #include "RibbonPager.h"
 
 #include <QAction>
@@ -48,13 +47,8 @@ void TForm1::ConnectDevice(std::uint32_t index, ConnectOrigin origin)
         if (uartTerminal.GetLocationId(i) != location || uartTerminal.OpenDevice(i) != 0)
             continue;
         // A baud text that is no number fails here: the connect ends with the channel open and
-        // no workers. Shown here, since a failure must not unwind through the signal that ran us.
-        try {
-            ApplyUartSettings();
-        } catch (...) {
-            QuarnApplication::showCurrentFailure();
-            return;
-        }
+        // no workers.
+        ApplyUartSettings();
         setWindowTitle(QString::fromLocal8Bit(uartTerminal.GetDescription(i).get()));
         ui->tbPager->setCaption(windowTitle());
         StartThreads();
@@ -77,11 +71,10 @@ void TForm1::ConnectDevice(std::uint32_t index, ConnectOrigin origin)
                                                   : uartList.GetLocationId(index + kControlChannelOffset);
         const std::uint32_t first = fromApplicationMenu ? 0 : kControlChannelOffset;
         for (std::uint32_t j = first; j < controlCount; ++j) {
-            if (uartBoard.GetLocationId(j) != controlLocation || uartBoard.OpenDevice(j) != 0)
+            if (uartBoard.GetLocationId(j) != controlLocation || !OpenControlChannel(j))
                 continue;
             ui->buttonEnableSPY->setEnabled(true);
             ui->buttonEnableUART->setEnabled(true);
-            uartBoard.SetBitMode(kControlLinesMask, kAsyncBitBangMode);
             UpdateBoardControl();
             break;
         }
@@ -91,6 +84,18 @@ void TForm1::ConnectDevice(std::uint32_t index, ConnectOrigin origin)
     ui->buttonConnect->hide();
     UpdateStatusBar();
     FocusActiveView();
+}
+
+// A channel that refuses bit-bang mode cannot drive the lines (a tty, for one): it counts as a
+// control channel that did not open, so no widget pretends to control the board.
+bool TForm1::OpenControlChannel(std::uint32_t index)
+{
+    if (uartBoard.OpenDevice(index) != 0)
+        return false;
+    if (uartBoard.SetBitMode(kControlLinesMask, kAsyncBitBangMode) == 0)
+        return true;
+    uartBoard.CloseDevice();
+    return false;
 }
 
 void TForm1::CloseConnection()
@@ -111,7 +116,7 @@ void TForm1::buttonDisconnectClick()
 void TForm1::Disconnect()
 {
     CloseConnection();
-    // The timer runs this every millisecond while disconnected: touch the buttons only when
+    // The timer runs this on every tick while disconnected: touch the buttons only when
     // their state changes, so an idle window does no layout or painting.
     if (!ui->buttonDisconnect->isHidden())
         ui->buttonDisconnect->hide();

@@ -92,7 +92,8 @@ void TForm1::FillBoardSubItems(QMenu* subEntries, std::uint32_t count)
             continue;
         QAction* entry = subEntries->addAction(BoardCaption(uartList, i));
         entry->setData(static_cast<std::int32_t>(i));
-        connect(entry, &QAction::triggered, this, [this, entry] { menuButtonBigMenuSubItemClick(entry); });
+        connect(entry, &QAction::triggered, this,
+                ShowingFailure([this, entry] { menuButtonBigMenuSubItemClick(entry); }));
     }
 }
 
@@ -102,7 +103,8 @@ void TForm1::FillUartSubItems(QMenu* subEntries, std::uint32_t count)
     for (std::uint32_t i = 0; i < count; ++i) {
         QAction* entry = subEntries->addAction(DeviceCaption(uartList, i));
         entry->setData(static_cast<std::int32_t>(i) | kUartEntryFlag);
-        connect(entry, &QAction::triggered, this, [this, entry] { menuButtonBigMenuSubItemClick(entry); });
+        connect(entry, &QAction::triggered, this,
+                ShowingFailure([this, entry] { menuButtonBigMenuSubItemClick(entry); }));
     }
 }
 
@@ -136,7 +138,8 @@ void TForm1::FillConnectMenu(QMenu* entries)
             subList->addAction(property)->setEnabled(false);
         QAction* entry = subList->menuAction();
         entry->setData(static_cast<std::int32_t>(i));
-        connect(entry, &QAction::triggered, this, [this, entry] { menuConnectPopupItemClick(entry); });
+        connect(entry, &QAction::triggered, this,
+                ShowingFailure([this, entry] { menuConnectPopupItemClick(entry); }));
         entries->insertMenu(ui->dropdownConnectButtons, subList);
     }
 }

@@ -6,7 +6,6 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QRadioButton>
-#include <exception>
 
 namespace {
 
@@ -38,9 +37,24 @@ int boxState(const QCheckBox* box)
 
 void TForm1::onButtonUartChangeBaud()
 {
+    ApplyBaudText();
+    FocusActiveView();
+}
+
+void TForm1::cbUartBaudTextChanged()
+{
+    // Typing keeps the keyboard in the field: moved to the terminal after the first digit, the
+    // rest of the rate would go to the device. A picked entry or Enter gives it back.
+    if (ui->cbUartBaud->hasFocus())
+        ApplyBaudText();
+    else
+        onButtonUartChangeBaud();
+}
+
+void TForm1::ApplyBaudText()
+{
     if (uartTerminal.IsOpen() == 1)
         uartTerminal.SetBaudRate(baudRate(ui->cbUartBaud));
-    FocusActiveView();
 }
 
 void TForm1::onButtonUartChangeFlow()
@@ -153,15 +167,4 @@ void TForm1::ApplyPreset(std::int32_t rate, int flowCode, bool crLf)
     ui->buttonAssertProg->setChecked(false);
     ApplyAllSettings();
     FocusActiveView();
-}
-
-void TForm1::RunDeferringFailure(void (TForm1::*handler)())
-{
-    try {
-        (this->*handler)();
-    } catch (...) {
-        QMetaObject::invokeMethod(
-            this, [failure = std::current_exception()] { std::rethrow_exception(failure); },
-            Qt::QueuedConnection);
-    }
 }

@@ -102,6 +102,12 @@ void showError(QWidget* owner, const QString& text)
     box.exec();
 }
 
+// A file that may be well-formed but that the program will not read, and why.
+QString refusedFile(const QString& path, const QString& reason)
+{
+    return QStringLiteral("Settings file refused: %1\n%2").arg(path, reason);
+}
+
 // None when the user cancels.
 std::optional<QString> askSettingsPath(QWidget* owner, const FileDialogDefinition& definition)
 {
@@ -148,16 +154,25 @@ void TForm1::LoadSettingsFile(const QString& path)
         showError(this, cannotOpen);
         return;
     }
-    SettingsDocument document;
-    const SettingsDocument::ParseResult result = xml.size() > SettingsDocument::kMaxFileBytes
-                                                     ? SettingsDocument::ParseResult::NotSettings
-                                                     : document.parse(xml);
-    if (result == SettingsDocument::ParseResult::Malformed) {
-        showError(this, cannotOpen);
+    if (xml.size() > SettingsDocument::kMaxFileBytes) {
+        showError(this, refusedFile(path, QStringLiteral(
+                                              "It is larger than 1 MiB; a settings file is far smaller.")));
         return;
     }
-    if (result == SettingsDocument::ParseResult::NotSettings) {
+    SettingsDocument document;
+    switch (document.parse(xml)) {
+    case SettingsDocument::ParseResult::Parsed:
+        break;
+    case SettingsDocument::ParseResult::Malformed:
+        showError(this, cannotOpen);
+        return;
+    case SettingsDocument::ParseResult::NotSettings:
         showError(this, QStringLiteral("Invalid File Type"));
+        return;
+    case SettingsDocument::ParseResult::DeclaresEntities:
+        showError(this,
+                  refusedFile(path, QStringLiteral("It declares XML entities, which a settings file never "
+                                                   "uses and which could pull in other files.")));
         return;
     }
     for (const SettingsField& field : settingsFields(*this)) {

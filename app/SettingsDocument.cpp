@@ -65,7 +65,7 @@ SettingsDocument::ParseResult SettingsDocument::parse(const QByteArray& xml)
         case QXmlStreamReader::DTD:
             if (declaresEntities(reader)) {
                 childList.clear();
-                return ParseResult::NotSettings;
+                return ParseResult::DeclaresEntities;
             }
             break;
         case QXmlStreamReader::StartElement:

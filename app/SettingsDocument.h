@@ -21,8 +21,9 @@ public:
 
     enum class ParseResult {
         Parsed,
-        Malformed,  // not well-formed XML
-        NotSettings // well-formed, but no "QUARNSettings1" root, or declares entities
+        Malformed,       // not well-formed XML
+        NotSettings,     // well-formed, but no "QUARNSettings1" root
+        DeclaresEntities // refused before its elements are looked at
     };
 
     // Settings files are a few hundred bytes; anything far larger is not one.

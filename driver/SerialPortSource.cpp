@@ -41,6 +41,14 @@ std::string describe(const std::string& path)
     return kElision + path.substr(path.size() - (kDescriptionRoom - kElision.size()));
 }
 
+// The path with every symbolic link followed, so two names of one port compare equal.
+std::string resolved(const std::string& path)
+{
+    std::error_code error;
+    const std::filesystem::path canonical = std::filesystem::weakly_canonical(path, error);
+    return error ? path : canonical.string();
+}
+
 ListedDevice listed(const SerialPortEntry& entry)
 {
     return {entry.info, [path = entry.path](std::shared_ptr<Channel>& channel) {
@@ -50,14 +58,20 @@ ListedDevice listed(const SerialPortEntry& entry)
 
 } // namespace
 
+SerialPortSource::SerialPortSource(std::filesystem::path sysfsRoot, std::filesystem::path deviceDirectory)
+    : usb_(std::move(sysfsRoot), std::move(deviceDirectory))
+{
+}
+
 void SerialPortSource::collect(std::vector<ListedDevice>& out) const
 {
     const std::vector<std::string> paths = namedPaths();
+    std::vector<SerialPortEntry> named;
     std::set<std::string> seen;
     for (std::size_t i = 0; i < paths.size(); ++i) {
         std::error_code error;
         // A path that is not there is a port unplugged; naming one twice lists it once.
-        if (!std::filesystem::exists(paths[i], error) || !seen.insert(paths[i]).second)
+        if (!std::filesystem::exists(paths[i], error) || !seen.insert(resolved(paths[i])).second)
             continue;
         SerialPortEntry entry;
         entry.info.type = kNamedPortType;
@@ -66,12 +80,23 @@ void SerialPortSource::collect(std::vector<ListedDevice>& out) const
         const std::string description = describe(paths[i]);
         std::memcpy(entry.info.description, description.c_str(), description.size() + 1);
         entry.path = paths[i];
-        out.push_back(listed(entry));
+        named.push_back(entry);
     }
 
     std::vector<ZU_DEVICE_INFO> listedBefore;
     for (const ListedDevice& device : out)
         listedBefore.push_back(device.info);
-    for (const SerialPortEntry& entry : usb_.discover(listedBefore))
+    for (const SerialPortEntry& entry : named)
+        listedBefore.push_back(entry.info);
+    const std::vector<SerialPortEntry> usb = usb_.discover(listedBefore);
+    std::set<std::string> onUsb;
+    for (const SerialPortEntry& entry : usb)
+        onUsb.insert(resolved(entry.path));
+
+    for (const SerialPortEntry& entry : named) {
+        if (onUsb.count(resolved(entry.path)) == 0)
+            out.push_back(listed(entry));
+    }
+    for (const SerialPortEntry& entry : usb)
         out.push_back(listed(entry));
 }

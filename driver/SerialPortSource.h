@@ -6,15 +6,20 @@
 #include "ListedDevice.h"
 #include "UsbSerialDiscovery.h"
 
+#include <filesystem>
 #include <vector>
 
 class SerialPortSource {
 public:
-    // Appends the ports present now, keeping descriptions apart from those already in out.
+    explicit SerialPortSource(std::filesystem::path sysfsRoot = "/sys",
+                              std::filesystem::path deviceDirectory = "/dev");
+
+    // Appends the ports present now, keeping descriptions apart from those already in out. A named
+    // path that leads to a port USB discovery lists is left to its USB entry, which knows its chip.
     void collect(std::vector<ListedDevice>& out) const;
 
 private:
-    UsbSerialDiscovery usb_{"/sys", "/dev"};
+    UsbSerialDiscovery usb_;
 };
 
 #endif

@@ -7,10 +7,12 @@
 #include "RibbonPager.h"
 #include "TerminalView.h"
 
+#include <QAbstractItemView>
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMessageBox>
 #include <QPushButton>
@@ -149,6 +151,7 @@ private slots:
     void escapeOnWindowOnly();
     void disconnectKeepsTitle();
     void badBaudLeavesHalfConnect();
+    void typedBaudStaysInTheField();
     void unplugDisconnectsOnLaterTick();
 
 private:
@@ -563,6 +566,43 @@ void TestConnect::badBaudLeavesHalfConnect()
 
     ui().menuDisconnect->trigger();
     expectDisconnected();
+}
+
+void TestConnect::typedBaudStaysInTheField()
+{
+    connectFromApplicationMenu(ui().menuConnectQuarn, 0);
+    // The keyboard belongs to the window again once the application menu has gone.
+    form->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(form.get()));
+    QTRY_VERIFY(ui().memoText->text().contains(kBoardReady));
+    ui().memoText->clear();
+    QLineEdit* field = ui().cbUartBaud->lineEdit();
+    ui().cbUartBaud->setFocus();
+    field->selectAll();
+
+    QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("57600"));
+    QVERIFY(ui().cbUartBaud->hasFocus());
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+
+    // Nothing typed reached the terminal: no echo, and the firmware sees the status command alone.
+    QCOMPARE(QApplication::focusWidget(), ui().memoText);
+    QCOMPARE(ui().memoText->text(), QString());
+    typeLine(QStringLiteral("status"));
+    QTRY_VERIFY(ui().memoText->text().contains(QStringLiteral("baud=57600 ")));
+    QVERIFY(!ui().memoText->text().contains(QStringLiteral("?")));
+
+    // Picking a list entry gives the keyboard back as well.
+    ui().cbUartBaud->setFocus();
+    ui().cbUartBaud->showPopup();
+    QAbstractItemView* list = ui().cbUartBaud->view();
+    QTRY_VERIFY(list->isVisible());
+    list->setCurrentIndex(list->model()->index(9, 0));
+    QTest::keyClick(list, Qt::Key_Return);
+    QCOMPARE(ui().cbUartBaud->currentText(), QStringLiteral("115200"));
+    QTRY_COMPARE(QApplication::focusWidget(), ui().memoText);
+    ui().memoText->clear();
+    typeLine(QStringLiteral("status"));
+    QTRY_VERIFY(ui().memoText->text().contains(QStringLiteral("baud=115200 ")));
 }
 
 void TestConnect::unplugDisconnectsOnLaterTick()

@@ -166,7 +166,8 @@ FAKE_HANDLE_ONLY(ZU_ResetDevice)
 ZU_STATUS ZU_SetBitMode(ZU_HANDLE handle, uint8_t mask, uint8_t mode)
 {
     std::lock_guard<std::mutex> lock(driver.mutex);
-    return onDevice(handle, "ZU_SetBitMode" + arguments(handle, {mask, mode}), driver.deviceStatus);
+    return onDevice(handle, "ZU_SetBitMode" + arguments(handle, {mask, mode}),
+                    driver.bitModeStatus.value_or(driver.deviceStatus));
 }
 
 ZU_STATUS ZU_GetBitMode(ZU_HANDLE handle, uint8_t*)

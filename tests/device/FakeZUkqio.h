@@ -28,6 +28,8 @@ struct FakeDriver {
     ZU_STATUS queueStatus = ZU_OK;
     // Result of every other call on a valid handle.
     ZU_STATUS deviceStatus = ZU_OK;
+    // Result of ZU_SetBitMode on a valid handle, when it differs from deviceStatus.
+    std::optional<ZU_STATUS> bitModeStatus;
     std::uint32_t queued = 0;
     // The most a write takes; the bytes taken, in order.
     std::uint32_t writeLimit = std::numeric_limits<std::uint32_t>::max();
@@ -43,6 +45,7 @@ struct FakeDriver {
         devices.clear();
         reportedCount.reset();
         openStatus = queueStatus = deviceStatus = ZU_OK;
+        bitModeStatus.reset();
         queued = 0;
         writeLimit = std::numeric_limits<std::uint32_t>::max();
         written.clear();

@@ -1,5 +1,7 @@
 // USB serial discovery on a sysfs tree the test builds: ports grouped per USB device into chips,
-// channel order, type codes, location ids, descriptions and serial numbers.
+// channel order, type codes, location ids, descriptions and serial numbers; and how the named
+// ports meet the discovered ones.
+#include "SerialPortSource.h"
 #include "UsbSerialDiscovery.h"
 
 #include <QtTest>
@@ -257,6 +259,43 @@ private slots:
     void noSysfsNoPorts()
     {
         QCOMPARE(UsbSerialDiscovery("/nonexistent-sysfs", "/dev").discover({}).size(), 0u);
+    }
+
+    void namedPortOnUsbListedOnce_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::newRow("by its device path") << "dev/ttyUSB0";
+        QTest::newRow("through a symbolic link") << "by-id/usb-Widget-port0";
+        QTest::newRow("through a link to a link") << "by-path/port0";
+    }
+
+    void namedPortOnUsbListedOnce()
+    {
+        QFETCH(QString, name);
+        FakeSysfs sysfs;
+        sysfs.addUsbDevice("1-2", "Widget", "W0001");
+        sysfs.addPort("1-2", 0, "ttyUSB0");
+        QTemporaryDir nodes;
+        QVERIFY(QDir(nodes.path()).mkpath("dev") && QDir(nodes.path()).mkpath("by-id") &&
+                QDir(nodes.path()).mkpath("by-path"));
+        for (const QString& file : {QString("dev/ttyUSB0"), QString("dev/ttyS4")}) {
+            QFile node(nodes.filePath(file));
+            QVERIFY(node.open(QIODevice::WriteOnly));
+        }
+        QVERIFY(QFile::link("../dev/ttyUSB0", nodes.filePath("by-id/usb-Widget-port0")));
+        QVERIFY(QFile::link("../by-id/usb-Widget-port0", nodes.filePath("by-path/port0")));
+        const QString other = nodes.filePath("dev/ttyS4");
+        qputenv("ZUKQIO_PORTS", (other + "," + nodes.filePath(name)).toLocal8Bit());
+
+        std::vector<ListedDevice> listed;
+        SerialPortSource(sysfs.root(), nodes.filePath("dev").toStdString()).collect(listed);
+        qunsetenv("ZUKQIO_PORTS");
+
+        // The named port that is no USB port stays; the USB port keeps its own entry.
+        QCOMPARE(listed.size(), 2u);
+        QCOMPARE(QString::fromLatin1(listed[0].info.description), other);
+        QCOMPARE(QString::fromLatin1(listed[1].info.description), QString("Widget"));
+        QCOMPARE(listed[1].info.locationId, 0x01200001u);
     }
 };
 

@@ -2,6 +2,7 @@
 #include "Formquarn.h"
 #include "FormquarnUi.h"
 #include "IntegerConversionError.h"
+#include "ModalResponder.h"
 #include "RecordingApplication.h"
 #include "TerminalView.h"
 
@@ -174,13 +175,26 @@ void TestSettings::typedRateNotInTheList()
 
     QCOMPARE(form->ui->cbUartBaud->currentText(), "57601");
     QCOMPARE(probe->status().value("baud"), "57601");
-    QVERIFY(viewHasFocus());
+    // The keyboard stays in the field while the user types, so no digit goes to the terminal.
+    QVERIFY(form->ui->cbUartBaud->hasFocus());
 
     RecordingApplication::instance().failures.clear();
-    QTest::keyClick(edit, Qt::Key_X);
-    QTRY_COMPARE(RecordingApplication::instance().failures,
-                 QStringList{QStringLiteral("''57601x'' is not a valid integer value")});
+    {
+        ModalResponder responder;
+        QTest::keyClick(edit, Qt::Key_X);
+        QTRY_COMPARE(responder.texts(),
+                     QStringList{QStringLiteral("''57601x'' is not a valid integer value.")});
+    }
+    QCOMPARE(RecordingApplication::instance().failures, QStringList());
     QCOMPARE(probe->status().value("baud"), "57601");
+
+    // Given back by the window system once the box has gone.
+    form->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(form.get()));
+    QTest::keyClick(edit, Qt::Key_Backspace);
+    QVERIFY(form->ui->cbUartBaud->hasFocus());
+    QTest::keyClick(edit, Qt::Key_Return);
+    QVERIFY(viewHasFocus());
 }
 
 void TestSettings::badBaudTextWhileOpen_data()
@@ -206,9 +220,13 @@ void TestSettings::badBaudTextWhileOpen()
     focusElsewhere();
 
     RecordingApplication::instance().failures.clear();
-    form->ui->cbUartBaud->setEditText(text);
-    // The failure reaches the error box from the event loop, not from inside the combo box.
-    QTRY_COMPARE(RecordingApplication::instance().failures, QStringList{message});
+    {
+        ModalResponder responder;
+        form->ui->cbUartBaud->setEditText(text);
+        // Shown by the handler itself, before the combo box's signal returns.
+        QCOMPARE(responder.texts(), QStringList{message + '.'});
+    }
+    QCOMPARE(RecordingApplication::instance().failures, QStringList());
     QVERIFY(!viewHasFocus());
     form->localEcho = 0;
     QVERIFY_THROWS_EXCEPTION(IntegerConversionError, form->ApplyUartSettings());

@@ -2,6 +2,7 @@
 #include "FileDialogDefinition.h"
 #include "Formquarn.h"
 #include "FormquarnUi.h"
+#include "ModalResponder.h"
 #include "RecordingApplication.h"
 #include "RedrawCounter.h"
 #include "RibbonPager.h"
@@ -236,11 +237,14 @@ void TestStatusBar::fileThatCannotBeOpened()
     const std::int32_t calls = form->statusCalls;
 
     RecordingApplication::instance().failures.clear();
+    ModalResponder responder;
     own->click();
-    QTRY_COMPARE(RecordingApplication::instance().failures.size(), 1);
+    // Shown by the click's handler itself; nothing reaches the application's last guard.
+    QCOMPARE(responder.texts().size(), 1);
+    QCOMPARE(RecordingApplication::instance().failures, QStringList());
     const QString prefix = QStringLiteral("Cannot %1 file \"%2\". ").arg(verb, path);
-    QVERIFY2(RecordingApplication::instance().failures.first().startsWith(prefix),
-             qPrintable(RecordingApplication::instance().failures.first()));
+    QVERIFY2(responder.texts().first().startsWith(prefix), qPrintable(responder.texts().first()));
+    QCOMPARE(responder.boxes.first().icon, QMessageBox::Critical);
 
     QVERIFY(!form->sendFile && !form->receiveFile && !form->logFile);
     QCOMPARE(own->text(), caption);

@@ -94,15 +94,15 @@ void TestSettingsDocument::parse_data()
         << Result::NotSettings << QStringList();
     QTest::newRow("internal entity") << QByteArray("<!DOCTYPE QUARNSettings1 [<!ENTITY b \"9600\">]>"
                                                    "<QUARNSettings1><Baud>&b;</Baud></QUARNSettings1>")
-                                     << Result::NotSettings << QStringList();
+                                     << Result::DeclaresEntities << QStringList();
     QTest::newRow("external entity")
         << QByteArray("<!DOCTYPE QUARNSettings1 [<!ENTITY s SYSTEM \"file:///etc/hostname\">]>"
                       "<QUARNSettings1><Baud>&s;</Baud></QUARNSettings1>")
-        << Result::NotSettings << QStringList();
+        << Result::DeclaresEntities << QStringList();
     QTest::newRow("parameter entity") << QByteArray("<!DOCTYPE QUARNSettings1 [<!ENTITY % p \"x\">]>"
                                                     "<QUARNSettings1/>")
-                                      << Result::NotSettings << QStringList();
-    QTest::newRow("billion laughs") << laughs(9) << Result::NotSettings << QStringList();
+                                      << Result::DeclaresEntities << QStringList();
+    QTest::newRow("billion laughs") << laughs(9) << Result::DeclaresEntities << QStringList();
 
     QTest::newRow("empty") << QByteArray() << Result::Malformed << QStringList();
     QTest::newRow("not XML") << QByteArray("Baud=9600\n") << Result::Malformed << QStringList();

@@ -1,5 +1,6 @@
 #include "Formquarn.h"
 #include "FormquarnUi.h"
+#include "ModalResponder.h"
 #include "QuarnApplication.h"
 #include "SettingsDocument.h"
 #include "TerminalView.h"
@@ -38,64 +39,6 @@ public:
 
 private:
     QList<QByteArray> storage;
-};
-
-// What a message box showed.
-struct SeenBox {
-    QString title;
-    QString text;
-    QMessageBox::Icon icon = QMessageBox::NoIcon;
-    QMessageBox::StandardButtons buttons;
-    bool modal = false;
-    bool windowShown = false;
-};
-
-// Answers every modal window that turns up while it lives: records and confirms message boxes,
-// and answers a file dialog with the chosen path, or cancels it when there is none.
-class ModalResponder {
-public:
-    explicit ModalResponder(QString chosenPath = QString()) : path(std::move(chosenPath))
-    {
-        timer.setInterval(5);
-        QObject::connect(&timer, &QTimer::timeout, [this] { poll(); });
-        timer.start();
-    }
-
-    QList<SeenBox> boxes;
-    QStringList dialogTitles;
-
-    QStringList texts() const
-    {
-        QStringList list;
-        for (const SeenBox& box : boxes)
-            list << box.text;
-        return list;
-    }
-
-private:
-    void poll()
-    {
-        QWidget* modal = QApplication::activeModalWidget();
-        if (auto* box = qobject_cast<QMessageBox*>(modal)) {
-            bool windowShown = false;
-            for (QWidget* widget : QApplication::topLevelWidgets())
-                windowShown = windowShown || (qobject_cast<TForm1*>(widget) && widget->isVisible());
-            boxes.append({box->windowTitle(), box->text(), box->icon(), box->standardButtons(),
-                          box->isModal(), windowShown});
-            box->button(QMessageBox::Ok)->click();
-        } else if (auto* dialog = qobject_cast<QFileDialog*>(modal)) {
-            dialogTitles << dialog->windowTitle();
-            if (path.isEmpty()) {
-                dialog->reject();
-            } else {
-                dialog->selectFile(path);
-                static_cast<QDialog*>(dialog)->accept();
-            }
-        }
-    }
-
-    QString path;
-    QTimer timer;
 };
 
 QByteArray settingsXml(const QByteArray& children)
@@ -296,6 +239,10 @@ void TestSettingsFile::load_data()
 
     const QString cannotOpen = QStringLiteral("Cannot open settings file: %1");
     const QString invalid = QStringLiteral("Invalid File Type");
+    const QString tooLarge = QStringLiteral(
+        "Settings file refused: %1\nIt is larger than 1 MiB; a settings file is far smaller.");
+    const QString entities = QStringLiteral("Settings file refused: %1\nIt declares XML entities, which a "
+                                            "settings file never uses and which could pull in other files.");
 
     QTest::newRow("list values in other case")
         << settingsXml("<FlowControl>xOn/XoFf</FlowControl><Parity>EVEN</Parity><StopBits>1.5</StopBits>"
@@ -354,7 +301,7 @@ void TestSettingsFile::load_data()
         << "<Settings>" + settingsXml("<Parity>Odd</Parity>") + "</Settings>" << Controls() << invalid;
     QTest::newRow("over the size limit")
         << padded(settingsXml("<Parity>Mark</Parity>"), SettingsDocument::kMaxFileBytes + 1) << Controls()
-        << invalid;
+        << tooLarge;
     QTest::newRow("billion laughs")
         << QByteArray("<!DOCTYPE QUARNSettings1 [<!ENTITY a \"aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa\">"
                       "<!ENTITY b \"&a;&a;&a;&a;&a;&a;&a;&a;&a;&a;&a;&a;&a;&a;&a;&a;&a;&a;&a;&a;&a;\">"
@@ -363,11 +310,11 @@ void TestSettingsFile::load_data()
                       "<!ENTITY e \"&d;&d;&d;&d;&d;&d;&d;&d;&d;&d;&d;&d;&d;&d;&d;&d;&d;&d;&d;&d;&d;\">"
                       "<!ENTITY f \"&e;&e;&e;&e;&e;&e;&e;&e;&e;&e;&e;&e;&e;&e;&e;&e;&e;&e;&e;&e;&e;\">]>") +
                settingsXml("<Baud>&f;</Baud><Parity>Odd</Parity>")
-        << Controls() << invalid;
+        << Controls() << entities;
     QTest::newRow("external entity naming a local file")
         << "<!DOCTYPE QUARNSettings1 [<!ENTITY secret SYSTEM \"file://%SECRET%\">]>" +
                settingsXml("<Baud>&secret;</Baud>")
-        << Controls() << invalid;
+        << Controls() << entities;
     QTest::newRow("malformed") << settingsXml("<Parity>Odd</Baud>") << Controls() << cannotOpen;
     QTest::newRow("truncated") << QByteArray("<QUARNSettings1><Parity>Odd</Parity>") << Controls()
                                << cannotOpen;
