@@ -1,13 +1,31 @@
 #include "BenchConnection.h"
 
 #include "Formquarn.h"
+#include "FormquarnUi.h"
 
 #include <QAction>
+#include <QEventLoop>
+#include <QTimer>
+#include <chrono>
 
 namespace {
 
 // Application-menu tags: a board's index, or a channel's index above this for terminal-only.
 constexpr int kTerminalOnlyTag = 0x10000;
+// Longer than any measurement, so the window keeps waiting.
+constexpr char kUnplugCommand[] = "unplug 100000\r";
+constexpr std::chrono::seconds kLossNoticed{5};
+
+bool waitForLoss(TForm1& form)
+{
+    const auto end = std::chrono::steady_clock::now() + kLossNoticed;
+    while (!form.ui->timerReconnect->isActive() && std::chrono::steady_clock::now() < end) {
+        QEventLoop loop;
+        QTimer::singleShot(10, &loop, &QEventLoop::quit);
+        loop.exec();
+    }
+    return form.ui->timerReconnect->isActive();
+}
 
 } // namespace
 
@@ -19,6 +37,8 @@ bool BenchConnection::parseTarget(const QByteArray& name, Target& target)
         target = Target::Board;
     else if (name == "pty")
         target = Target::PseudoTerminal;
+    else if (name == "waiting")
+        target = Target::WaitingForBoard;
     else
         return false;
     return true;
@@ -26,7 +46,8 @@ bool BenchConnection::parseTarget(const QByteArray& name, Target& target)
 
 BenchConnection::BenchConnection(Target target) : target(target)
 {
-    qputenv("ZUKQIO_SIMULATE", target == Target::Board ? "board" : "");
+    const bool board = target == Target::Board || target == Target::WaitingForBoard;
+    qputenv("ZUKQIO_SIMULATE", board ? "board" : "");
     if (target == Target::PseudoTerminal) {
         pty = std::make_unique<PseudoTerminal>();
         qputenv("ZUKQIO_PORTS", pty->portPath());
@@ -41,8 +62,16 @@ bool BenchConnection::connect(TForm1& form)
         return true;
     if (form.uartList.EnumerateDevices() == 0)
         return false;
+    if (target == Target::WaitingForBoard)
+        form.ui->connectTypeReconnect->trigger();
     QAction entry;
-    entry.setData(target == Target::Board ? 0 : kTerminalOnlyTag);
+    entry.setData(target == Target::PseudoTerminal ? kTerminalOnlyTag : 0);
     form.menuButtonBigMenuSubItemClick(&entry);
-    return form.uartTerminal.IsOpen() != 0;
+    if (form.uartTerminal.IsOpen() == 0)
+        return false;
+    if (target != Target::WaitingForBoard)
+        return true;
+    for (QChar key : QString::fromLatin1(kUnplugCommand))
+        form.memoTextKeyPress(key);
+    return waitForLoss(form);
 }

@@ -1,5 +1,6 @@
 // Brings up the program's window as QuarnTerm does and connects it the way a user would, through
-// the application menu, to the simulated board or to a pseudo-terminal.
+// the application menu, to the simulated board or to a pseudo-terminal; or leaves it waiting for a
+// board that went away, with "Reconnect When Back" on.
 #ifndef BENCHCONNECTION_H
 #define BENCHCONNECTION_H
 
@@ -12,15 +13,16 @@ class TForm1;
 
 class BenchConnection {
 public:
-    enum class Target { None, Board, PseudoTerminal };
+    enum class Target { None, Board, PseudoTerminal, WaitingForBoard };
 
-    // Parses "disconnected", "board" or "pty"; false for anything else.
+    // Parses "disconnected", "board", "pty" or "waiting"; false for anything else.
     static bool parseTarget(const QByteArray& name, Target& target);
 
     // Before the window exists: names the device for the driver library.
     explicit BenchConnection(Target target);
 
-    // Connects the window; false when the device did not open.
+    // Connects the window (and for WaitingForBoard unplugs the board until the window waits for it);
+    // false when that did not happen.
     bool connect(TForm1& form);
     // The far end of the pseudo-terminal; null for the other targets.
     PseudoTerminal* farEnd() const { return pty.get(); }

@@ -1,5 +1,5 @@
 // Prints how much processor time the program takes while nothing happens, in one state:
-//   idle_cpu_bench disconnected|board|pty [seconds]
+//   idle_cpu_bench disconnected|board|pty|waiting [seconds]
 // The window is built and connected as the user would have it, left alone for a few seconds to
 // settle, then watched for the given time (30 s by default): CPU time as a share of one core and
 // wake-ups (voluntary context switches) per second, for the process and for each thread.
@@ -70,7 +70,7 @@ int main(int argc, char* argv[])
 {
     BenchConnection::Target target{};
     if (argc < 2 || !BenchConnection::parseTarget(argv[1], target)) {
-        std::fprintf(stderr, "usage: idle_cpu_bench disconnected|board|pty [seconds]\n");
+        std::fprintf(stderr, "usage: idle_cpu_bench disconnected|board|pty|waiting [seconds]\n");
         return 2;
     }
     const std::chrono::seconds watch = argc > 2 ? std::chrono::seconds(std::atoi(argv[2])) : kDefaultWatch;
@@ -83,7 +83,7 @@ int main(int argc, char* argv[])
     TForm1 form;
     form.show();
     if (!connection.connect(form)) {
-        std::fprintf(stderr, "the device did not open\n");
+        std::fprintf(stderr, "the device did not open, or did not go away\n");
         return 1;
     }
     runEventLoopFor(kSettle);
