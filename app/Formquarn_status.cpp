@@ -17,7 +17,7 @@ namespace {
 // panels on each one.
 constexpr std::int32_t kCallsBetweenFileRefreshes = 50;
 
-// Refreshes run every millisecond: a panel whose text stays the same must not relayout or repaint.
+// Refreshes run on every timer tick: a panel whose text stays the same must not relayout or repaint.
 void showText(QLabel* panel, const QString& text)
 {
     if (panel->text() != text)
