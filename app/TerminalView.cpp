@@ -172,17 +172,23 @@ void TerminalView::insertAtCaret(QStringView text)
 {
     if (text.isEmpty() && !hasSelection())
         return;
-    // Rendering appends a line's piece at a time at the end: keep that path short.
-    if (caret == anchor && caret == lines.endPos() && !containsLineBreak(text)) {
-        const int position = lines.length();
-        lines.append(text);
-        caret = anchor = lines.endPos();
-        if (accessibilityActive())
-            noteInserted(position, text.toString());
-        contentChanged();
+    if (caret == anchor && caret == lines.endPos() && !containsLineBreak(text))
+        append(text);
+    else
+        replace(selectionBegin(), selectionEnd(), text);
+}
+
+void TerminalView::append(QStringView text)
+{
+    // Rendering appends a line's piece at a time: keep this path short.
+    if (text.isEmpty())
         return;
-    }
-    replace(selectionBegin(), selectionEnd(), text);
+    const int position = lines.length();
+    lines.append(text);
+    caret = anchor = lines.endPos();
+    if (accessibilityActive())
+        noteInserted(position, text.toString());
+    contentChanged();
 }
 
 void TerminalView::newLine()

@@ -34,6 +34,7 @@ public:
     void trimToRowLimit();          // down to the last TerminalLines::kRowLimit rows
     void caretToEnd();              // empty selection at the end, scrolled into view
     void insertAtCaret(QStringView text); // replaces the selection; caret ends after the text
+    void append(QStringView text);        // no line break in text; at the end, caret at the end
     void newLine();                       // one line break at the end of the text, caret at the end
     void beginUpdate();                   // nested; only the outermost pair takes effect
     void endUpdate();                     // repaints once
