@@ -313,8 +313,15 @@ void TerminalView::syncColumns()
 {
     // A hidden view (the page not on top) gets its resize event only when shown, and its viewport
     // keeps the old width until then; rows must still be counted at the width it was given.
-    if (testAttribute(Qt::WA_PendingResizeEvent))
-        setColumns(columnsFor(contentsRect().width() - verticalScrollBar()->sizeHint().width()));
+    if (!testAttribute(Qt::WA_PendingResizeEvent))
+        return;
+    // Asking the style for the bar's width costs more than rendering a block; the width it gives
+    // changes only with the style.
+    const int width = contentsRect().width();
+    if (width == syncedWidth)
+        return;
+    syncedWidth = width;
+    setColumns(columnsFor(width - verticalScrollBar()->sizeHint().width()));
 }
 
 int TerminalView::columnsFor(int width) const
@@ -705,6 +712,7 @@ quint32 TerminalView::glyphFor(QChar c)
 void TerminalView::resizeEvent(QResizeEvent* event)
 {
     QAbstractScrollArea::resizeEvent(event);
+    syncedWidth = -1;
     setColumns(columnsFor(viewport()->width()));
     updateScrollBar();
 }
@@ -742,6 +750,8 @@ void TerminalView::mouseMoveEvent(QMouseEvent* event)
 
 bool TerminalView::event(QEvent* event)
 {
+    if (event->type() == QEvent::StyleChange)
+        syncedWidth = -1;
     if (event->type() == QEvent::ShortcutOverride) {
         // Typed control keys are characters for the terminal, not the window's shortcuts.
         const auto* key = static_cast<QKeyEvent*>(event);

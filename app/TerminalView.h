@@ -126,6 +126,7 @@ private:
     int lineHeight = 1;
     int ascent = 0;
     int updateDepth = 0;
+    int syncedWidth = -1;    // the hidden width columns were last counted at
     int pendingRowShift = 0; // rows trimmed inside an update, for the scroll bar
     bool scrollPending = false;
     bool caretShown = true;

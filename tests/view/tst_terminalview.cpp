@@ -273,6 +273,17 @@ void TestTerminalView::hiddenViewWrapsAtItsGivenWidth()
     appendLikeRendering(hidden, text);
     hidden.endUpdate();
     QCOMPARE(hidden.rowCount(), referenceRowCount(text, kColumns));
+
+    // Resized again while still hidden: the rows count at the new width.
+    const qreal advance = QFontMetricsF(hidden.font()).horizontalAdvance(QLatin1Char('0'));
+    const int frame = view->width() - view->viewport()->width();
+    hidden.resize(frame + qCeil((2 * kColumns + 0.5) * advance), view->height());
+    hidden.clear();
+    hidden.caretToEnd();
+    hidden.beginUpdate();
+    appendLikeRendering(hidden, text);
+    hidden.endUpdate();
+    QCOMPARE(hidden.rowCount(), referenceRowCount(text, 2 * kColumns));
 }
 
 void TestTerminalView::randomEditsKeepTextAndRows()
