@@ -504,10 +504,22 @@ void TerminalView::requestPacedRepaint()
     if (repaintTimer.isActive())
         return;
     const qint64 wait = sinceRepaint.isValid() ? kRepaintInterval.count() - sinceRepaint.elapsed() : 0;
-    if (wait <= 0)
+    if (wait <= 0) {
         viewport()->update();
-    else
-        repaintTimer.start(int(wait), Qt::PreciseTimer, this);
+        return;
+    }
+    repaintTimer.start(int(wait), Qt::PreciseTimer, this);
+    // The bar changes with nearly every rendering call and is not opaque: repainting it each time
+    // would repaint the page behind it too. It repaints with the view instead.
+    verticalScrollBar()->setUpdatesEnabled(false);
+}
+
+void TerminalView::stopRepaintTimer()
+{
+    if (!repaintTimer.isActive())
+        return;
+    repaintTimer.stop();
+    verticalScrollBar()->setUpdatesEnabled(true);
 }
 
 void TerminalView::requestRepaint()
@@ -605,7 +617,7 @@ void TerminalView::paintEvent(QPaintEvent* event)
 {
     Q_UNUSED(event);
     sinceRepaint.start();
-    repaintTimer.stop();
+    stopRepaintTimer();
     QPainter painter(viewport());
     painter.setFont(font());
     const QPalette& colours = palette();
@@ -787,7 +799,7 @@ void TerminalView::focusOutEvent(QFocusEvent* event)
 void TerminalView::timerEvent(QTimerEvent* event)
 {
     if (event->timerId() == repaintTimer.timerId()) {
-        repaintTimer.stop();
+        stopRepaintTimer();
         viewport()->update();
         return;
     }

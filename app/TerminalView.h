@@ -109,6 +109,7 @@ private:
     // Repainting and notifications, held back while an update is open.
     void contentChanged();
     void requestPacedRepaint();
+    void stopRepaintTimer();
     void requestRepaint();
     void updateScrollBar();
     void restartBlink();
