@@ -7,6 +7,7 @@
 #include <QVarLengthArray>
 #include <algorithm>
 #include <array>
+#include <cstring>
 
 namespace {
 
@@ -37,12 +38,14 @@ QString textOf(std::uint8_t byte)
 }
 
 // The texts of every byte, made once: rendering a byte then copies two shared strings, and
-// rendering a block copies their units into one piece per line.
+// rendering a block copies their units into one piece per line. The units are padded to a fixed
+// size so a byte's units go out in one store whatever their length.
 struct ByteTexts {
     std::array<QString, 256> text;
     std::array<QString, 256> hex;
     std::array<std::array<QChar, 2>, 256> textUnits{};
-    std::array<std::array<QChar, 3>, 256> hexUnits{};
+    std::array<std::array<QChar, 4>, 256> hexUnits{};
+    std::array<std::uint8_t, 256> textLength{};
 
     ByteTexts()
     {
@@ -51,6 +54,7 @@ struct ByteTexts {
             hex[byte] = QStringLiteral("%1 ").arg(byte, 2, 16, QLatin1Char('0'));
             std::copy(text[byte].cbegin(), text[byte].cend(), textUnits[byte].begin());
             std::copy(hex[byte].cbegin(), hex[byte].cend(), hexUnits[byte].begin());
+            textLength[byte] = static_cast<std::uint8_t>(text[byte].size());
         }
     }
 };
@@ -88,31 +92,33 @@ void TForm1::AppendBytes(const std::uint8_t* bytes, std::int32_t count)
     // the line it ends, as it does byte by byte.
     const ByteTexts& texts = byteTexts();
     const int size = std::max(0, count);
+    constexpr int kHexLength = 3;
+    // One unit more than the hex needs: the padding of the last byte's units lands there.
     QVarLengthArray<QChar, 2 * kTransferBufferSize> textRun(2 * size);
-    QVarLengthArray<QChar, 3 * kTransferBufferSize> hexRun(3 * size);
+    QVarLengthArray<QChar, kHexLength * kTransferBufferSize + 1> hexRun(kHexLength * size + 1);
     const QChar* textFrom = textRun.constData();
     const QChar* hexFrom = hexRun.constData();
     QChar* textTo = textRun.data();
     QChar* hexTo = hexRun.data();
     const auto flush = [&] {
-        ui->memoHex->insertAtCaret(QStringView(hexFrom, hexTo));
-        ui->memoText->insertAtCaret(QStringView(textFrom, textTo));
+        ui->memoHex->append(QStringView(hexFrom, hexTo));
+        ui->memoText->append(QStringView(textFrom, textTo));
         hexFrom = hexTo;
         textFrom = textTo;
     };
     for (int i = 0; i < size; ++i) {
         const std::uint8_t byte = bytes[i];
-        hexTo = std::copy(texts.hexUnits[byte].cbegin(), texts.hexUnits[byte].cend(), hexTo);
-        if (EndsLine(byte)) {
+        std::memcpy(hexTo, texts.hexUnits[byte].data(), sizeof(texts.hexUnits[byte]));
+        hexTo += kHexLength;
+        if (byte <= kCarriageReturn && EndsLine(byte)) {
             flush();
             ui->memoText->newLine();
             ui->memoHex->newLine();
             continue;
         }
         // Copying both units and advancing by the text's length keeps the loop free of branches.
-        textTo[0] = texts.textUnits[byte][0];
-        textTo[1] = texts.textUnits[byte][1];
-        textTo += texts.text[byte].size();
+        std::memcpy(textTo, texts.textUnits[byte].data(), sizeof(texts.textUnits[byte]));
+        textTo += texts.textLength[byte];
     }
     flush();
 }

@@ -7,6 +7,9 @@ namespace {
 
 constexpr QChar kBlank{u' '};
 constexpr QChar kLineBreak{u'\n'};
+// Enough for the lines a block of short lines brings; longer lines give their storage back.
+constexpr std::size_t kSpareLines = 256;
+constexpr qsizetype kSpareCapacity = 1024;
 
 } // namespace
 
@@ -37,16 +40,17 @@ void TerminalLines::append(QStringView text)
 {
     Line& last = lines.back();
     const int lastRowStart = last.wraps.empty() ? 0 : last.wraps.back();
-    if (last.text.isEmpty())
-        last.text.reserve(std::max<qsizetype>(columnCount, text.size())); // not growing from nothing
+    const qsizetype wanted = std::max<qsizetype>(columnCount, text.size());
+    if (last.text.isEmpty() && last.text.capacity() < wanted)
+        last.text.reserve(wanted); // not growing from nothing
     last.text.append(text);
     wrapFrom(last, lastRowStart);
 }
 
 void TerminalLines::appendLineBreak()
 {
+    Line next = freshLine();
     const Line& last = lines.back();
-    Line next;
     next.firstRow = last.firstRow + last.rows();
     next.firstOffset = last.firstOffset + last.text.size() + 1;
     lines.push_back(std::move(next));
@@ -90,6 +94,7 @@ TerminalLines::Removed TerminalLines::deleteFirstRows(int rows, QString* removed
         removed.length += int(first.text.size()) + 1;
         removed.rows += lineRows;
         rows -= lineRows;
+        recycle(std::move(first));
         lines.pop_front();
     }
     return removed;
@@ -256,6 +261,23 @@ void TerminalLines::rewrap(Line& line) const
 {
     line.wraps.clear();
     wrapFrom(line, 0);
+}
+
+void TerminalLines::recycle(Line&& line)
+{
+    if (spare.size() < kSpareLines && line.text.capacity() <= kSpareCapacity)
+        spare.push_back(std::move(line));
+}
+
+TerminalLines::Line TerminalLines::freshLine()
+{
+    if (spare.empty())
+        return Line{};
+    Line line = std::move(spare.back());
+    spare.pop_back();
+    line.text.resize(0); // keeps the capacity, unlike clear()
+    line.wraps.clear();
+    return line;
 }
 
 void TerminalLines::reindexFrom(int index)

@@ -84,8 +84,13 @@ private:
     void rewrap(Line& line) const;
     // Sets the first row and offset of every line from index on, after lines before it changed.
     void reindexFrom(int index);
+    // A line gone at the top keeps its storage for a line to come: a flood of short lines then
+    // allocates nothing per line.
+    void recycle(Line&& line);
+    Line freshLine();
 
     std::deque<Line> lines{Line{}};
+    std::vector<Line> spare;
     int columnCount = 1;
 };
 

@@ -172,17 +172,23 @@ void TerminalView::insertAtCaret(QStringView text)
 {
     if (text.isEmpty() && !hasSelection())
         return;
-    // Rendering appends a line's piece at a time at the end: keep that path short.
-    if (caret == anchor && caret == lines.endPos() && !containsLineBreak(text)) {
-        const int position = lines.length();
-        lines.append(text);
-        caret = anchor = lines.endPos();
-        if (accessibilityActive())
-            noteInserted(position, text.toString());
-        contentChanged();
+    if (caret == anchor && caret == lines.endPos() && !containsLineBreak(text))
+        append(text);
+    else
+        replace(selectionBegin(), selectionEnd(), text);
+}
+
+void TerminalView::append(QStringView text)
+{
+    // Rendering appends a line's piece at a time: keep this path short.
+    if (text.isEmpty())
         return;
-    }
-    replace(selectionBegin(), selectionEnd(), text);
+    const int position = lines.length();
+    lines.append(text);
+    caret = anchor = lines.endPos();
+    if (accessibilityActive())
+        noteInserted(position, text.toString());
+    contentChanged();
 }
 
 void TerminalView::newLine()
@@ -307,8 +313,15 @@ void TerminalView::syncColumns()
 {
     // A hidden view (the page not on top) gets its resize event only when shown, and its viewport
     // keeps the old width until then; rows must still be counted at the width it was given.
-    if (testAttribute(Qt::WA_PendingResizeEvent))
-        setColumns(columnsFor(contentsRect().width() - verticalScrollBar()->sizeHint().width()));
+    if (!testAttribute(Qt::WA_PendingResizeEvent))
+        return;
+    // Asking the style for the bar's width costs more than rendering a block; the width it gives
+    // changes only with the style.
+    const int width = contentsRect().width();
+    if (width == syncedWidth)
+        return;
+    syncedWidth = width;
+    setColumns(columnsFor(width - verticalScrollBar()->sizeHint().width()));
 }
 
 int TerminalView::columnsFor(int width) const
@@ -491,10 +504,22 @@ void TerminalView::requestPacedRepaint()
     if (repaintTimer.isActive())
         return;
     const qint64 wait = sinceRepaint.isValid() ? kRepaintInterval.count() - sinceRepaint.elapsed() : 0;
-    if (wait <= 0)
+    if (wait <= 0) {
         viewport()->update();
-    else
-        repaintTimer.start(int(wait), Qt::PreciseTimer, this);
+        return;
+    }
+    repaintTimer.start(int(wait), Qt::PreciseTimer, this);
+    // The bar changes with nearly every rendering call and is not opaque: repainting it each time
+    // would repaint the page behind it too. It repaints with the view instead.
+    verticalScrollBar()->setUpdatesEnabled(false);
+}
+
+void TerminalView::stopRepaintTimer()
+{
+    if (!repaintTimer.isActive())
+        return;
+    repaintTimer.stop();
+    verticalScrollBar()->setUpdatesEnabled(true);
 }
 
 void TerminalView::requestRepaint()
@@ -592,7 +617,7 @@ void TerminalView::paintEvent(QPaintEvent* event)
 {
     Q_UNUSED(event);
     sinceRepaint.start();
-    repaintTimer.stop();
+    stopRepaintTimer();
     QPainter painter(viewport());
     painter.setFont(font());
     const QPalette& colours = palette();
@@ -699,6 +724,7 @@ quint32 TerminalView::glyphFor(QChar c)
 void TerminalView::resizeEvent(QResizeEvent* event)
 {
     QAbstractScrollArea::resizeEvent(event);
+    syncedWidth = -1;
     setColumns(columnsFor(viewport()->width()));
     updateScrollBar();
 }
@@ -736,6 +762,8 @@ void TerminalView::mouseMoveEvent(QMouseEvent* event)
 
 bool TerminalView::event(QEvent* event)
 {
+    if (event->type() == QEvent::StyleChange)
+        syncedWidth = -1;
     if (event->type() == QEvent::ShortcutOverride) {
         // Typed control keys are characters for the terminal, not the window's shortcuts.
         const auto* key = static_cast<QKeyEvent*>(event);
@@ -771,7 +799,7 @@ void TerminalView::focusOutEvent(QFocusEvent* event)
 void TerminalView::timerEvent(QTimerEvent* event)
 {
     if (event->timerId() == repaintTimer.timerId()) {
-        repaintTimer.stop();
+        stopRepaintTimer();
         viewport()->update();
         return;
     }

@@ -34,6 +34,7 @@ public:
     void trimToRowLimit();          // down to the last TerminalLines::kRowLimit rows
     void caretToEnd();              // empty selection at the end, scrolled into view
     void insertAtCaret(QStringView text); // replaces the selection; caret ends after the text
+    void append(QStringView text);        // no line break in text; at the end, caret at the end
     void newLine();                       // one line break at the end of the text, caret at the end
     void beginUpdate();                   // nested; only the outermost pair takes effect
     void endUpdate();                     // repaints once
@@ -108,6 +109,7 @@ private:
     // Repainting and notifications, held back while an update is open.
     void contentChanged();
     void requestPacedRepaint();
+    void stopRepaintTimer();
     void requestRepaint();
     void updateScrollBar();
     void restartBlink();
@@ -125,6 +127,7 @@ private:
     int lineHeight = 1;
     int ascent = 0;
     int updateDepth = 0;
+    int syncedWidth = -1;    // the hidden width columns were last counted at
     int pendingRowShift = 0; // rows trimmed inside an update, for the scroll bar
     bool scrollPending = false;
     bool caretShown = true;

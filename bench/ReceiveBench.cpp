@@ -1,4 +1,5 @@
-// Pushes data through the receive path into both terminal views and prints the rate and the peak
+// Pushes data through the receive path into both terminal views and prints the rate, the rate per
+// second of the process's CPU time (steadier than the rate on a busy machine) and the peak
 // resident memory. Blocks of 4096 bytes are handed over from a worker thread through the render
 // gate, as the receive worker does, while the UI thread runs its event loop and paints.
 #include "Formquarn.h"
@@ -45,6 +46,14 @@ QByteArray randomBytes()
     for (char& byte : block)
         byte = char(generator.bounded(256));
     return block;
+}
+
+double cpuSeconds()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    const auto seconds = [](const timeval& time) { return double(time.tv_sec) + time.tv_usec / 1e6; };
+    return seconds(usage.ru_utime) + seconds(usage.ru_stime);
 }
 
 long peakResidentKilobytes()
@@ -94,13 +103,15 @@ int main(int argc, char* argv[])
         {"one long run without line ends", longRun()},
         {"uniformly random bytes", randomBytes()},
     };
-    std::printf("%-36s %10s %14s\n", "payload", "MB/s", "peak RSS (MB)");
+    std::printf("%-36s %10s %14s %14s\n", "payload", "MB/s", "MB/CPU second", "peak RSS (MB)");
     // One event loop for all payloads, so the window paints throughout as it does for a user.
     std::unique_ptr<QThread> feeder(QThread::create([&] {
         for (const Payload& payload : payloads) {
+            const double cpuBefore = cpuSeconds();
             const double seconds = feed(form, gate, payload.pattern);
-            std::printf("%-36s %10.1f %14.1f\n", payload.name, bytesPerPayload / seconds / 1e6,
-                        peakResidentKilobytes() / 1024.0);
+            const double cpu = cpuSeconds() - cpuBefore;
+            std::printf("%-36s %10.1f %14.1f %14.1f\n", payload.name, bytesPerPayload / seconds / 1e6,
+                        bytesPerPayload / cpu / 1e6, peakResidentKilobytes() / 1024.0);
             std::fflush(stdout);
         }
     }));

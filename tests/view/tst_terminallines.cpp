@@ -90,6 +90,30 @@ private slots:
         QCOMPARE(once.trimToRowLimit().rows, 0);
     }
 
+    void linesAfterTrimmingHoldOnlyTheirOwnText()
+    {
+        // Lines come and go at the top many times over; what went and what stays is all that came.
+        TerminalLines lines;
+        lines.setColumns(6);
+        QString sent;
+        QString removed;
+        QRandomGenerator random(5);
+        for (int round = 0; round < 20; ++round) {
+            for (int i = 0; i < 400; ++i) {
+                const QString piece = QString(int(random.bounded(1, 15)), QChar(u'a' + round));
+                lines.append(piece);
+                sent += piece;
+                if (random.bounded(2) == 0) {
+                    lines.appendLineBreak();
+                    sent += u'\n';
+                }
+            }
+            lines.trimToRowLimit(&removed);
+            QCOMPARE(removed + lines.text(), sent);
+            QCOMPARE(lines.text().size(), lines.length());
+        }
+    }
+
     void indexAgreesWithAWalk()
     {
         TerminalLines lines;

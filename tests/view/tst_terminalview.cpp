@@ -4,6 +4,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
+#include <QElapsedTimer>
 #include <QFontMetricsF>
 #include <QKeyEvent>
 #include <QRandomGenerator>
@@ -107,6 +108,7 @@ private slots:
     void caretToEndScrollsToEnd();
     void clearEmpties();
     void updatesRepaintOnceAtOutermostEnd();
+    void scrollBarRepaintsAtTheViewsPace();
     void trimmingKeepsWhatTheUserSees_data();
     void trimmingKeepsWhatTheUserSees();
 
@@ -273,6 +275,17 @@ void TestTerminalView::hiddenViewWrapsAtItsGivenWidth()
     appendLikeRendering(hidden, text);
     hidden.endUpdate();
     QCOMPARE(hidden.rowCount(), referenceRowCount(text, kColumns));
+
+    // Resized again while still hidden: the rows count at the new width.
+    const qreal advance = QFontMetricsF(hidden.font()).horizontalAdvance(QLatin1Char('0'));
+    const int frame = view->width() - view->viewport()->width();
+    hidden.resize(frame + qCeil((2 * kColumns + 0.5) * advance), view->height());
+    hidden.clear();
+    hidden.caretToEnd();
+    hidden.beginUpdate();
+    appendLikeRendering(hidden, text);
+    hidden.endUpdate();
+    QCOMPARE(hidden.rowCount(), referenceRowCount(text, 2 * kColumns));
 }
 
 void TestTerminalView::randomEditsKeepTextAndRows()
@@ -444,6 +457,36 @@ void TestTerminalView::updatesRepaintOnceAtOutermostEnd()
     QTest::qWait(50);
     QCOMPARE(counter.paints, 1);
     QCOMPARE(view->verticalScrollBar()->value(), view->verticalScrollBar()->maximum());
+}
+
+void TestTerminalView::scrollBarRepaintsAtTheViewsPace()
+{
+    QVERIFY(QTest::qWaitForWindowExposed(view.get()));
+    PaintCounter viewPaints;
+    PaintCounter barPaints;
+    view->viewport()->installEventFilter(&viewPaints);
+    view->verticalScrollBar()->installEventFilter(&barPaints);
+    // A flood: every rendering call adds a row, so the bar's range changes each time.
+    QElapsedTimer flood;
+    flood.start();
+    int calls = 0;
+    while (flood.elapsed() < 200) {
+        view->beginUpdate();
+        view->insertAtCaret(QStringLiteral("x"));
+        view->newLine();
+        view->endUpdate();
+        QCoreApplication::processEvents();
+        ++calls;
+    }
+    QTest::qWait(50);
+    QVERIFY(viewPaints.paints > 0);
+    QVERIFY2(barPaints.paints <= viewPaints.paints + 1,
+             qPrintable(QStringLiteral("%1 bar paints for %2 view paints in %3 calls")
+                            .arg(barPaints.paints)
+                            .arg(viewPaints.paints)
+                            .arg(calls)));
+    QCOMPARE(view->verticalScrollBar()->maximum(),
+             view->rowCount() + 1 - view->verticalScrollBar()->pageStep());
 }
 
 void TestTerminalView::trimmingKeepsWhatTheUserSees_data()
