@@ -2,6 +2,7 @@
 
 #include "Formquarn.h"
 #include "FormquarnUi.h"
+#include "MenuEntryTag.h"
 
 #include <QAction>
 #include <QEventLoop>
@@ -10,8 +11,6 @@
 
 namespace {
 
-// Application-menu tags: a board's index, or a channel's index above this for terminal-only.
-constexpr int kTerminalOnlyTag = 0x10000;
 // Longer than any measurement, so the window keeps waiting.
 constexpr char kUnplugCommand[] = "unplug 100000\r";
 constexpr std::chrono::seconds kLossNoticed{5};
@@ -65,7 +64,7 @@ bool BenchConnection::connect(TForm1& form)
     if (target == Target::WaitingForBoard)
         form.ui->connectTypeReconnect->trigger();
     QAction entry;
-    entry.setData(target == Target::PseudoTerminal ? kTerminalOnlyTag : 0);
+    entry.setData(MenuEntryTag{0, target == Target::PseudoTerminal}.encode());
     form.menuButtonBigMenuSubItemClick(&entry);
     if (form.uartTerminal.IsOpen() == 0)
         return false;

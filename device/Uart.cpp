@@ -26,8 +26,9 @@ struct ChipType {
 };
 
 constexpr ChipType kChipTypes[] = {
-    {0, 1, "QL-1000"}, {1, 1, "QL-1100"}, {4, 2, "QL-2400"}, {5, 1, "QL-1500"},
-    {6, 2, "QL-2600"}, {7, 4, "QL-4700"}, {8, 1, "QL-1800"},
+    {ZU_TYPE_QL1000, 1, "QL-1000"}, {ZU_TYPE_QL1100, 1, "QL-1100"}, {ZU_TYPE_QL2400, 2, "QL-2400"},
+    {ZU_TYPE_QL1500, 1, "QL-1500"}, {ZU_TYPE_QL2600, 2, "QL-2600"}, {ZU_TYPE_QL4700, 4, "QL-4700"},
+    {ZU_TYPE_QL1800, 1, "QL-1800"},
 };
 constexpr std::uint32_t kUnknownChipChannels = 1;
 constexpr std::string_view kUnknownModel = "UNKNOWN";

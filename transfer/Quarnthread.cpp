@@ -1,6 +1,5 @@
 #include "Quarnthread.h"
 
-#include "Formquarn.h"
 #include "RenderGate.h"
 #include "Uart.h"
 
@@ -34,8 +33,8 @@ void NameThread(const char* name)
     pthread_setname_np(pthread_self(), name);
 }
 
-TInThread::TInThread(TForm1* form, CUart* uart, std::shared_ptr<RenderGate> renderGate)
-    : form(form), uart(uart), renderGate(std::move(renderGate))
+TInThread::TInThread(ReceivedSink sink, CUart* uart, std::shared_ptr<RenderGate> renderGate)
+    : sink(std::move(sink)), uart(uart), renderGate(std::move(renderGate))
 {
 }
 
@@ -65,7 +64,7 @@ ZU_STATUS TInThread::ReceivePending()
     });
     if (mayRead && status == 0 && count != 0) {
         // Outside the channel lock: StopThreads must never wait for a call that waits for the UI.
-        renderGate->run([this] { form->DisplayReceived(buffer, static_cast<std::int32_t>(count)); });
+        renderGate->run([this] { sink(buffer, static_cast<std::int32_t>(count)); });
     }
     count = 0;
     return status;

@@ -7,12 +7,12 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
 
 class CUart;
 class RenderGate;
-class TForm1;
 
 constexpr std::size_t kTransferBufferSize = 4096;
 constexpr std::chrono::milliseconds kLockWait{100};
@@ -21,11 +21,14 @@ constexpr std::chrono::milliseconds kIdlePause{1};
 // it, so a stalled line never makes it spin.
 constexpr std::chrono::milliseconds kStallPause{10};
 
-// Receive worker: polls the terminal channel and hands every block to the window's rendering.
+// Takes each received block on the gate's thread; the block is only valid during the call.
+using ReceivedSink = std::function<void(const std::uint8_t* bytes, std::int32_t count)>;
+
+// Receive worker: polls the terminal channel and hands every block to the sink through the gate.
 class TInThread : public QThread {
     Q_OBJECT
 public:
-    TInThread(TForm1* form, CUart* uart, std::shared_ptr<RenderGate> renderGate);
+    TInThread(ReceivedSink sink, CUart* uart, std::shared_ptr<RenderGate> renderGate);
 
     ZU_STATUS ReceivePending();
     // Asks the worker to end; returns at once.
@@ -39,7 +42,7 @@ protected:
 private:
     std::uint8_t buffer[kTransferBufferSize];
     std::uint32_t count = 0;
-    TForm1* const form;
+    const ReceivedSink sink;
     CUart* const uart;
     const std::shared_ptr<RenderGate> renderGate;
     // Held across the channel calls of a pass (see WaitOutOfChannel).

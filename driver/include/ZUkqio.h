@@ -37,10 +37,21 @@ enum { ZU_FLOW_NONE = 0, ZU_FLOW_RTS_CTS = 1, ZU_FLOW_DTR_DSR = 2, ZU_FLOW_XON_X
 // Bit modes of ZU_SetBitMode.
 enum { ZU_BITMODE_RESET = 0, ZU_BITMODE_ASYNC_BITBANG = 1 };
 
+// Chip type codes of a device list entry; the model name is the code's name without its prefix.
+enum {
+    ZU_TYPE_QL1000 = 0,
+    ZU_TYPE_QL1100 = 1,
+    ZU_TYPE_QL2400 = 4,
+    ZU_TYPE_QL1500 = 5,
+    ZU_TYPE_QL2600 = 6,
+    ZU_TYPE_QL4700 = 7,
+    ZU_TYPE_QL1800 = 8
+};
+
 // One entry of the device list, 100 bytes.
 typedef struct {
     uint32_t flags;
-    uint32_t type;       // chip type code: 7 four channels, 4 and 6 two, others one
+    uint32_t type;       // ZU_TYPE_*: QL4700 four channels, QL2400 and QL2600 two, others one
     uint32_t id;         // USB vendor and product id
     uint32_t locationId; // low four bits: channel number, 1 for the first channel
     char serialNumber[16];

@@ -48,7 +48,7 @@ void TestControlChannel::init()
     driver->reset();
     for (char channel = 'A'; channel <= 'D'; ++channel) {
         ZU_DEVICE_INFO device{};
-        device.type = 7;
+        device.type = ZU_TYPE_QL4700;
         device.locationId = 0x10 + std::uint32_t(channel - 'A' + 1);
         std::snprintf(device.description, sizeof device.description, "Board %c", channel);
         std::snprintf(device.serialNumber, sizeof device.serialNumber, "QB1%c", channel);

@@ -27,7 +27,7 @@ std::string handleText(ZU_HANDLE handle)
 ZU_STATUS onDevice(ZU_HANDLE handle, const std::string& call, ZU_STATUS result)
 {
     driver.calls.push_back(call);
-    return handle == &device ? result : ZU_INVALID_HANDLE;
+    return handle == &device ? result : ZU_STATUS(ZU_INVALID_HANDLE);
 }
 
 std::string arguments(ZU_HANDLE handle, std::initializer_list<unsigned> values)

@@ -159,7 +159,7 @@ private slots:
                                [&](const auto& info) { return port() == info.description; }),
                  1);
         for (const ZU_DEVICE_INFO& info : {list[1], list[2]}) {
-            QCOMPARE(info.type, 5u);
+            QCOMPARE(info.type, uint32_t(ZU_TYPE_QL1500));
             QCOMPARE(info.locationId & 0xf, 1u);
         }
         QVERIFY(list[1].locationId != list[2].locationId && list[1].locationId != list[0].locationId);

@@ -40,7 +40,7 @@ void TestReconnectCalls::initTestCase()
     auto access = reinterpret_cast<FakeDriverAccess>(module.resolve("fakeDriver"));
     QVERIFY(access);
     driver = access();
-    single.type = 5;
+    single.type = ZU_TYPE_QL1500;
     single.locationId = 0x21;
     std::strncpy(single.description, "Single", sizeof single.description);
     std::strncpy(single.serialNumber, "S1", sizeof single.serialNumber);

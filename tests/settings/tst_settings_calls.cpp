@@ -44,7 +44,7 @@ void TestSettingsCalls::init()
 {
     driver->reset();
     ZU_DEVICE_INFO device{};
-    device.type = 5;
+    device.type = ZU_TYPE_QL1500;
     device.locationId = 0x21;
     std::strncpy(device.description, "Single", sizeof device.description);
     driver->devices = {device};

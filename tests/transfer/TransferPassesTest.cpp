@@ -117,7 +117,9 @@ private slots:
 
     void queuedBytesArriveInBlocksOfTheBufferSize()
     {
-        TInThread in(form.get(), &form->uartTerminal, std::make_shared<RenderGate>(form.get()));
+        TInThread in(
+            [this](const std::uint8_t* bytes, std::int32_t count) { form->DisplayReceived(bytes, count); },
+            &form->uartTerminal, std::make_shared<RenderGate>(form.get()));
         driver->queued = 5000;
         QCOMPARE(in.ReceivePending(), ZU_STATUS(0));
         QCOMPARE(form->ui->memoText->text().size(), 4096);

@@ -149,9 +149,17 @@ private slots:
         QVERIFY(waitWithoutEvents([&] { return !form->uartTerminal.IsOpen(); }));
         QVERIFY(form->inThread && form->inThread->isRunning());
         QCOMPARE(form->uartTerminal.CloseDevice(), ZU_STATUS(2));
-        // Bytes typed now have nowhere to go; pushing them must not block.
-        for (int i = 0; i < 5000; ++i)
-            form->outThread->PushByte('x');
+        // Bytes typed now have nowhere to go: the buffer takes what it has room for, and every
+        // push after that is refused at once instead of waiting for a line that is gone.
+        const std::uint32_t room = form->outThread->Room();
+        const auto pushes = static_cast<std::uint32_t>(kTransferBufferSize + 100);
+        std::uint32_t stored = 0;
+        std::uint32_t refused = 0;
+        for (std::uint32_t i = 0; i < pushes; ++i)
+            (form->outThread->PushByte('x') == 0 ? stored : refused) += 1;
+        QCOMPARE(stored, room);
+        QCOMPARE(refused, pushes - room);
+        QCOMPARE(form->outThread->Room(), 0u);
     }
 };
 

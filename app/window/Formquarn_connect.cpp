@@ -1,6 +1,7 @@
 #include "Formquarn.h"
 
 #include "FormquarnUi.h"
+#include "MenuEntryTag.h"
 #include "RibbonPager.h"
 
 #include <QAction>
@@ -13,7 +14,6 @@
 
 namespace {
 
-constexpr std::int32_t kDeviceIndexMask = 0xFFFF;
 constexpr std::uint32_t kControlChannelOffset = 3;
 constexpr std::uint8_t kControlLinesMask = 0x07;
 constexpr std::uint8_t kAsyncBitBangMode = 1;
@@ -25,10 +25,9 @@ constexpr std::int32_t kQuietTicks = 100;
 void TForm1::menuButtonBigMenuSubItemClick(const QAction* entry)
 {
     EndWaiting();
-    const std::int32_t tag = entry->data().toInt();
-    terminalOnly = tag > kDeviceIndexMask ? 1 : 0;
-    const std::int32_t index = tag > kDeviceIndexMask ? (tag & kDeviceIndexMask) : tag;
-    ConnectDevice(static_cast<std::uint32_t>(index), ConnectOrigin::ApplicationMenu);
+    const MenuEntryTag tag = MenuEntryTag::decode(entry->data());
+    terminalOnly = tag.terminalOnly ? 1 : 0;
+    ConnectDevice(tag.index, ConnectOrigin::ApplicationMenu);
 }
 
 void TForm1::menuConnectPopupItemClick(const QAction* entry)
@@ -57,12 +56,8 @@ void TForm1::ConnectDevice(std::uint32_t index, ConnectOrigin origin)
     }
 
     const bool fromApplicationMenu = origin == ConnectOrigin::ApplicationMenu;
-    if (fromApplicationMenu) {
-        ui->buttonAssertReset->setEnabled(false);
-        ui->buttonAssertProg->setEnabled(false);
-        ui->buttonEnableSPY->setEnabled(false);
-        ui->buttonEnableUART->setEnabled(false);
-    }
+    if (fromApplicationMenu)
+        SetBoardControlsEnabled(false);
 
     if (terminalOnly == 0) {
         const std::uint32_t controlCount = uartBoard.EnumerateDevices();

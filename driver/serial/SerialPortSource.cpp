@@ -12,7 +12,7 @@
 
 namespace {
 
-constexpr uint32_t kNamedPortType = 5;
+constexpr uint32_t kNamedPortType = ZU_TYPE_QL1500;
 // Named ports sit between the simulated chips and the USB ports in the location ids, one chip each,
 // numbered by their place in the variable so an id stays put while the variable does.
 constexpr uint32_t kNamedPortLocation = 0x1001;

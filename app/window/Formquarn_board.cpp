@@ -14,6 +14,14 @@ constexpr std::uint8_t kProgHigh = 0x04;
 
 } // namespace
 
+void TForm1::SetBoardControlsEnabled(bool enabled)
+{
+    ui->buttonAssertReset->setEnabled(enabled);
+    ui->buttonAssertProg->setEnabled(enabled);
+    ui->buttonEnableSPY->setEnabled(enabled);
+    ui->buttonEnableUART->setEnabled(enabled);
+}
+
 void TForm1::onButtonBoardChange()
 {
     UpdateBoardControl();

@@ -1,21 +1,23 @@
 #include "ModelNames.h"
 
+#include "ZUkqio.h"
+
 const char* modelName(uint32_t type)
 {
     switch (type) {
-    case 0:
+    case ZU_TYPE_QL1000:
         return "QL-1000";
-    case 1:
+    case ZU_TYPE_QL1100:
         return "QL-1100";
-    case 4:
+    case ZU_TYPE_QL2400:
         return "QL-2400";
-    case 5:
+    case ZU_TYPE_QL1500:
         return "QL-1500";
-    case 6:
+    case ZU_TYPE_QL2600:
         return "QL-2600";
-    case 7:
+    case ZU_TYPE_QL4700:
         return "QL-4700";
-    case 8:
+    case ZU_TYPE_QL1800:
         return "QL-1800";
     default:
         return "UNKNOWN";

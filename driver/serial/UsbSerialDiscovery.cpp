@@ -26,9 +26,9 @@ constexpr unsigned kChipShift = 4;
 constexpr unsigned kMaxChips = 16;
 constexpr uint32_t kOddPathBus = 0xff;
 
-constexpr uint32_t kFourPortType = 7;
-constexpr uint32_t kTwoPortType = 6;
-constexpr uint32_t kOnePortType = 5;
+constexpr uint32_t kFourPortType = ZU_TYPE_QL4700;
+constexpr uint32_t kTwoPortType = ZU_TYPE_QL2600;
+constexpr uint32_t kOnePortType = ZU_TYPE_QL1500;
 
 constexpr std::size_t kDescriptionRoom = sizeof(ZU_DEVICE_INFO::description) - 1;
 constexpr std::size_t kSerialRoom = sizeof(ZU_DEVICE_INFO::serialNumber) - 1;

@@ -11,13 +11,13 @@ uint32_t typeCode(SimulatedChip::Kind kind)
 {
     switch (kind) {
     case SimulatedChip::Kind::Board:
-        return 7;
+        return ZU_TYPE_QL4700;
     case SimulatedChip::Kind::Dual:
-        return 6;
+        return ZU_TYPE_QL2600;
     case SimulatedChip::Kind::Single:
         break;
     }
-    return 5;
+    return ZU_TYPE_QL1500;
 }
 
 std::size_t channelsOf(SimulatedChip::Kind kind)

@@ -1,6 +1,7 @@
 #include "Formquarn.h"
 
 #include "FormquarnUi.h"
+#include "MenuEntryTag.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -14,7 +15,6 @@ namespace {
 
 constexpr std::uint32_t kBoardChannels = 4;
 constexpr std::uint32_t kChannelNumberMask = 0xF;
-constexpr std::int32_t kUartEntryFlag = 0x10000;
 
 QString listText(const OwnedText& text)
 {
@@ -41,14 +41,6 @@ void deleteRunTimeEntries(QMenu* menu)
         else
             delete entry;
     }
-}
-
-void setBoardControlsEnabled(const FormquarnUi& ui, bool enabled)
-{
-    ui.buttonAssertReset->setEnabled(enabled);
-    ui.buttonAssertProg->setEnabled(enabled);
-    ui.buttonEnableSPY->setEnabled(enabled);
-    ui.buttonEnableUART->setEnabled(enabled);
 }
 
 } // namespace
@@ -91,7 +83,7 @@ void TForm1::FillBoardSubItems(QMenu* subEntries, std::uint32_t count)
         if (!IsBoardEntry(uartList, i))
             continue;
         QAction* entry = subEntries->addAction(BoardCaption(uartList, i));
-        entry->setData(static_cast<std::int32_t>(i));
+        entry->setData(MenuEntryTag{i, false}.encode());
         connect(entry, &QAction::triggered, this,
                 ShowingFailure([this, entry] { menuButtonBigMenuSubItemClick(entry); }));
     }
@@ -102,7 +94,7 @@ void TForm1::FillUartSubItems(QMenu* subEntries, std::uint32_t count)
     deleteRunTimeEntries(subEntries);
     for (std::uint32_t i = 0; i < count; ++i) {
         QAction* entry = subEntries->addAction(DeviceCaption(uartList, i));
-        entry->setData(static_cast<std::int32_t>(i) | kUartEntryFlag);
+        entry->setData(MenuEntryTag{i, true}.encode());
         connect(entry, &QAction::triggered, this,
                 ShowingFailure([this, entry] { menuButtonBigMenuSubItemClick(entry); }));
     }
@@ -149,7 +141,7 @@ void TForm1::connectTypeBoardClick()
     ui->connectTypeBoard->setChecked(true);
     ui->connectTypeTerminal->setChecked(false);
     terminalOnly = 0;
-    setBoardControlsEnabled(*ui, true);
+    SetBoardControlsEnabled(true);
 }
 
 void TForm1::connectTypeTerminalClick()
@@ -157,5 +149,5 @@ void TForm1::connectTypeTerminalClick()
     ui->connectTypeBoard->setChecked(false);
     ui->connectTypeTerminal->setChecked(true);
     terminalOnly = 1;
-    setBoardControlsEnabled(*ui, false);
+    SetBoardControlsEnabled(false);
 }

@@ -15,7 +15,10 @@ template <typename Worker> Worker* startWorker(Worker* worker)
 
 void TForm1::StartThreads()
 {
-    inThread = startWorker(new TInThread(this, &uartTerminal, renderGate));
+    const auto display = [this](const std::uint8_t* bytes, std::int32_t count) {
+        DisplayReceived(bytes, count);
+    };
+    inThread = startWorker(new TInThread(display, &uartTerminal, renderGate));
     outThread = new TOutThread(&uartTerminal);
     connect(outThread, &TOutThread::roomMade, this, &TForm1::FeedTransmitBuffer, Qt::QueuedConnection);
     startWorker(outThread.data());

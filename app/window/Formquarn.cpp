@@ -101,10 +101,7 @@ TForm1::TForm1(QWidget* parent)
     ui->buttonAssertDTR->setChecked(false);
     ui->buttonCRLF->setChecked(false);
     ui->buttonLocalEcho->setChecked(true);
-    ui->buttonAssertReset->setEnabled(true);
-    ui->buttonAssertProg->setEnabled(true);
-    ui->buttonEnableSPY->setEnabled(true);
-    ui->buttonEnableUART->setEnabled(true);
+    SetBoardControlsEnabled(true);
     terminalOnly = 0;
     receiveFile.reset();
     sendFile.reset();

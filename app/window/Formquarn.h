@@ -110,6 +110,7 @@ public:
     // Board control lines (Formquarn_board.cpp).
     void onButtonBoardChange();
     void UpdateBoardControl();
+    void SetBoardControlsEnabled(bool enabled);
 
     // Serial settings and presets (Formquarn_settings.cpp).
     void onButtonUartChangeBaud();

@@ -108,17 +108,6 @@ QString refusedFile(const QString& path, const QString& reason)
     return QStringLiteral("Settings file refused: %1\n%2").arg(path, reason);
 }
 
-// None when the user cancels.
-std::optional<QString> askSettingsPath(QWidget* owner, const FileDialogDefinition& definition)
-{
-    QFileDialog dialog(owner);
-    definition.apply(dialog);
-    if (dialog.exec() != QDialog::Accepted)
-        return std::nullopt;
-    const QStringList files = dialog.selectedFiles();
-    return files.isEmpty() ? QString() : files.first();
-}
-
 } // namespace
 
 void TForm1::SaveSettingsFile(const QString& path)
@@ -190,15 +179,15 @@ void TForm1::LoadSettingsFile(const QString& path)
 
 void TForm1::buttonSaveSettingsClick()
 {
-    if (const std::optional<QString> path = askSettingsPath(this, ui->saveSettingsDialog))
-        SaveSettingsFile(*path);
+    if (const QString path = chooseFile(ui->saveSettingsDialog); !path.isEmpty())
+        SaveSettingsFile(path);
     FocusActiveView();
 }
 
 void TForm1::buttonLoadSettingsClick()
 {
-    if (const std::optional<QString> path = askSettingsPath(this, ui->loadSettingsDialog)) {
-        LoadSettingsFile(*path);
+    if (const QString path = chooseFile(ui->loadSettingsDialog); !path.isEmpty()) {
+        LoadSettingsFile(path);
         ApplyAllSettings();
     }
     FocusActiveView();
