@@ -11,5 +11,5 @@ cmake --build "$build" --target fuzz_settings -j2
 out=$root/fuzz-out
 mkdir -p "$out/corpus"
 "$build/bin/fuzz_settings" -max_total_time="$seconds" -max_len=8192 -rss_limit_mb=2048 \
-    -dict="$root/tests/fuzz/settings.dict" -artifact_prefix="$out/" \
-    "$out/corpus" "$root/tests/fuzz/corpus"
+    -dict="$root/tests/app/settings/fuzz/settings.dict" -artifact_prefix="$out/" \
+    "$out/corpus" "$root/tests/app/settings/fuzz/corpus"
