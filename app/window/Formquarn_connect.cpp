@@ -16,7 +16,6 @@ namespace {
 
 constexpr std::uint32_t kControlChannelOffset = 3;
 constexpr std::uint8_t kControlLinesMask = 0x07;
-constexpr std::uint8_t kAsyncBitBangMode = 1;
 // Ticks before the timer starts refreshing the status bar.
 constexpr std::int32_t kQuietTicks = 100;
 
@@ -87,7 +86,7 @@ bool TForm1::OpenControlChannel(std::uint32_t index)
 {
     if (uartBoard.OpenDevice(index) != 0)
         return false;
-    if (uartBoard.SetBitMode(kControlLinesMask, kAsyncBitBangMode) == 0)
+    if (uartBoard.SetBitMode(kControlLinesMask, ZU_BITMODE_ASYNC_BITBANG) == 0)
         return true;
     uartBoard.CloseDevice();
     return false;
