@@ -2,6 +2,7 @@
 // user connected in terminal-only mode with "Use CR LF" on would see it. Prints the rate per
 // payload with both views filled, the peak resident memory, how long an event posted to the UI
 // thread waited during the floods, and how long a click on Disconnect took during a long flood.
+#include "BenchPayloads.h"
 #include "Formquarn.h"
 #include "FormquarnUi.h"
 #include "TerminalView.h"
@@ -13,7 +14,6 @@
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QProcess>
-#include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QThread>
 #include <QTimer>
@@ -32,47 +32,12 @@
 
 namespace {
 
-qint64 bytesPerPayload = 8LL * 1024 * 1024;
+constexpr qint64 kDefaultMegabytes = 8;
+qint64 bytesPerPayload = 0;
 constexpr qint64 kDisconnectFlood = 100LL * 1024 * 1024;
 constexpr int kPatternSize = 1 << 20;
 constexpr std::chrono::milliseconds kProbeInterval{10};
 constexpr std::chrono::milliseconds kDoneCheckInterval{2};
-
-QByteArray textLines()
-{
-    QByteArray line;
-    for (int i = 0; i < 78; ++i)
-        line += char(0x20 + (i * 7) % 95);
-    line += "\r\n";
-    QByteArray pattern;
-    while (pattern.size() < kPatternSize)
-        pattern += line;
-    return pattern;
-}
-
-QByteArray longRun()
-{
-    QByteArray pattern;
-    for (int i = 0; i < kPatternSize; ++i)
-        pattern += char('!' + i % 94);
-    return pattern;
-}
-
-QByteArray randomBytes()
-{
-    QByteArray pattern(kPatternSize, 0);
-    QRandomGenerator generator(7487);
-    for (char& byte : pattern)
-        byte = char(generator.bounded(256));
-    return pattern;
-}
-
-long peakResidentKilobytes()
-{
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return usage.ru_maxrss;
-}
 
 // Writes the pattern over and over until the total is sent, then a marker line the views will end
 // with once everything before it has been rendered.
@@ -154,21 +119,13 @@ double waitForMarker(TForm1& form, const QString& marker, const QElapsedTimer& s
     return since.nsecsElapsed() / 1e9;
 }
 
-struct Payload {
-    const char* name;
-    QByteArray pattern;
-};
-
 } // namespace
 
 int main(int argc, char* argv[])
 {
     qputenv("QT_QPA_PLATFORM",
             qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen" : qgetenv("QT_QPA_PLATFORM"));
-    // An optional argument sets the megabytes per payload. The window never sees it: a lone
-    // argument is a settings file to the window.
-    if (argc > 1)
-        bytesPerPayload = std::max(1LL, QByteArray(argv[1]).toLongLong()) * 1024 * 1024;
+    bytesPerPayload = payloadBytes(argc, argv, kDefaultMegabytes);
     int qtArgc = 1;
     QApplication application(qtArgc, argv);
 
@@ -204,11 +161,7 @@ int main(int argc, char* argv[])
         return 1;
     }
 
-    const Payload payloads[] = {
-        {"text lines (78 printable + CR LF)", textLines()},
-        {"one long run without line ends", longRun()},
-        {"uniformly random bytes", randomBytes()},
-    };
+    const std::vector<Payload> payloads = benchPayloads(kPatternSize);
     std::printf("%-36s %10s %14s\n", "payload", "MB/s", "peak RSS (MB)");
     EventProbe probe;
     probe.start();

@@ -1,0 +1,61 @@
+#include "BenchPayloads.h"
+
+#include <QRandomGenerator>
+#include <algorithm>
+#include <sys/resource.h>
+
+namespace {
+
+constexpr int kLineLength = 78;
+constexpr quint32 kRandomSeed = 7487;
+
+QByteArray textLines(int size)
+{
+    QByteArray line;
+    for (int i = 0; i < kLineLength; ++i)
+        line += char(0x20 + (i * 7) % 95);
+    line += "\r\n";
+    QByteArray pattern;
+    while (pattern.size() < size)
+        pattern += line;
+    return pattern;
+}
+
+QByteArray longRun(int size)
+{
+    QByteArray pattern;
+    for (int i = 0; i < size; ++i)
+        pattern += char('!' + i % 94);
+    return pattern;
+}
+
+QByteArray randomBytes(int size)
+{
+    QByteArray pattern(size, 0);
+    QRandomGenerator generator(kRandomSeed);
+    for (char& byte : pattern)
+        byte = char(generator.bounded(256));
+    return pattern;
+}
+
+} // namespace
+
+std::vector<Payload> benchPayloads(int patternSize)
+{
+    return {{"text lines (78 printable + CR LF)", textLines(patternSize)},
+            {"one long run without line ends", longRun(patternSize)},
+            {"uniformly random bytes", randomBytes(patternSize)}};
+}
+
+qint64 payloadBytes(int argc, char* argv[], qint64 defaultMegabytes)
+{
+    const qint64 megabytes = argc > 1 ? std::max(1LL, QByteArray(argv[1]).toLongLong()) : defaultMegabytes;
+    return megabytes * 1024 * 1024;
+}
+
+long peakResidentKilobytes()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_maxrss;
+}

@@ -1,0 +1,23 @@
+// The payloads that the receive benchmarks feed, and the size argument they share.
+#ifndef BENCHPAYLOADS_H
+#define BENCHPAYLOADS_H
+
+#include <QByteArray>
+#include <vector>
+
+struct Payload {
+    const char* name;
+    QByteArray pattern;
+};
+
+// Text lines (78 printable + CR LF), one long run without line ends, uniformly random bytes; each
+// pattern patternSize bytes long, to be sent over and over.
+std::vector<Payload> benchPayloads(int patternSize);
+
+// Bytes per payload: the megabytes of the first argument, else defaultMegabytes. The window never
+// sees the argument: a lone argument is a settings file to the window.
+qint64 payloadBytes(int argc, char* argv[], qint64 defaultMegabytes);
+
+long peakResidentKilobytes();
+
+#endif
