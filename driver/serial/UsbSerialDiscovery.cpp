@@ -173,6 +173,10 @@ UsbSerialDiscovery::discover(const std::vector<ZU_DEVICE_INFO>& listedBefore) co
     std::map<fs::path, UsbDevice> found;
     std::error_code error;
     for (const fs::directory_entry& tty : fs::directory_iterator(sysfsRoot_ / "class" / "tty", error)) {
+        // Most ttys are virtual and have no device link: one lstat rules them out before the
+        // costly resolution, which the reconnect watch would otherwise pay for dozens of times a look.
+        if (!fs::is_symlink(tty.path() / "device", error))
+            continue;
         const fs::path device = fs::canonical(tty.path() / "device", error);
         if (error)
             continue;
