@@ -62,6 +62,8 @@ ZU_STATUS TInThread::ReceivePending()
         if (status != 0)
             uart->CloseDevice();
     });
+    if (mayRead && status != 0)
+        emit channelClosed();
     if (mayRead && status == 0 && count != 0) {
         // Outside the channel lock: StopThreads must never wait for a call that waits for the UI.
         renderGate->run([this] { sink(buffer, static_cast<std::int32_t>(count)); });

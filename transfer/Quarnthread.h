@@ -36,6 +36,10 @@ public:
     // Returns once the worker has left the channel for good; after Terminate.
     void WaitOutOfChannel();
 
+signals:
+    // A read failed and the worker closed the channel; emitted from the worker's thread.
+    void channelClosed();
+
 protected:
     void run() override;
 

@@ -90,6 +90,8 @@ public:
     void buttonDisconnectClick();
     void menuButtonBigDisconnect();
     void Timer1Timer();
+    // Restarts Timer1 if it rests (see Timer1Timer).
+    void WakeTimer1();
     std::int32_t timerTicks = 0;
 
     // Reconnect when the lost device comes back (Formquarn_reconnect.cpp).
@@ -187,6 +189,8 @@ private:
     std::optional<DeviceIdentity> awaitedDevice;
     // Bytes for the transmit worker that its buffer had no room for yet, oldest first.
     QByteArray transmitQueue;
+    // Timer1 was stopped by its own tick, not by anybody else.
+    bool timerResting = false;
 };
 
 #endif

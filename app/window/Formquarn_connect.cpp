@@ -10,6 +10,7 @@
 #include <QCloseEvent>
 #include <QKeyEvent>
 #include <QRadioButton>
+#include <QTimer>
 #include <QToolButton>
 
 namespace {
@@ -128,16 +129,35 @@ void TForm1::menuButtonBigDisconnect()
 
 void TForm1::Timer1Timer()
 {
+    const std::int32_t callsBefore = statusCalls;
     if (!uartTerminal.IsOpen()) {
         NoticeLostConnection();
         Disconnect();
     }
     // The counter only has to tell the first ticks apart; stopping it there keeps it from
     // overflowing after a few weeks of running.
-    if (timerTicks > kQuietTicks)
-        UpdateStatusBar();
-    else
+    if (timerTicks <= kQuietTicks) {
         ++timerTicks;
+        return;
+    }
+    UpdateStatusBar();
+    // Once the refresh counter has gone round in a tick, every panel is current. Until something
+    // they show changes, further ticks would change nothing: the timer rests, and the next
+    // refresh from elsewhere, or the receive worker closing the channel, wakes it. An open file
+    // keeps it going, since its byte count is shown.
+    const bool everyPanelRebuilt = statusCalls < callsBefore;
+    if (everyPanelRebuilt && !logFile && !receiveFile && !sendFile) {
+        ui->Timer1->stop();
+        timerResting = true;
+    }
+}
+
+void TForm1::WakeTimer1()
+{
+    if (!timerResting)
+        return;
+    timerResting = false;
+    ui->Timer1->start();
 }
 
 void TForm1::keyPressEvent(QKeyEvent* event)

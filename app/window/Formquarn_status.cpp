@@ -65,6 +65,8 @@ void toggleFile(TForm1& form, std::unique_ptr<QFile>& stream, QToolButton* butto
 
 void TForm1::UpdateStatusBar()
 {
+    // A refresh follows every change of what the panels show, so the timer must watch again.
+    WakeTimer1();
     std::uint32_t index = 0;
     showText(ui->statusPanels[1], uartTerminal.GetOpenIndex(index) == 1 ? DeviceCaption(uartTerminal, index)
                                                                         : IdleTerminalText());

@@ -18,7 +18,10 @@ void TForm1::StartThreads()
     const auto display = [this](const std::uint8_t* bytes, std::int32_t count) {
         DisplayReceived(bytes, count);
     };
-    inThread = startWorker(new TInThread(display, &uartTerminal, renderGate));
+    inThread = new TInThread(display, &uartTerminal, renderGate);
+    // The timer may rest; a lost device must still be noticed on its next tick.
+    connect(inThread, &TInThread::channelClosed, this, &TForm1::WakeTimer1, Qt::QueuedConnection);
+    startWorker(inThread.data());
     outThread = new TOutThread(&uartTerminal);
     connect(outThread, &TOutThread::roomMade, this, &TForm1::FeedTransmitBuffer, Qt::QueuedConnection);
     startWorker(outThread.data());

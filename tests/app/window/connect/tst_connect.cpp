@@ -1,3 +1,4 @@
+#include "FileDialogDefinition.h"
 #include "Formquarn.h"
 #include "FormquarnUi.h"
 #include "QuarnApplication.h"
@@ -18,6 +19,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QStatusBar>
+#include <QTemporaryDir>
 #include <QTimer>
 #include <QToolButton>
 #include <QWidgetAction>
@@ -153,6 +155,7 @@ private slots:
     void badBaudLeavesHalfConnect();
     void typedBaudStaysInTheField();
     void unplugDisconnectsOnLaterTick();
+    void timerRestsUntilSomethingChanges();
 
 private:
     FormquarnUi& ui() { return *form->ui; }
@@ -608,6 +611,40 @@ void TestConnect::typedBaudStaysInTheField()
 void TestConnect::unplugDisconnectsOnLaterTick()
 {
     connectFromApplicationMenu(ui().menuConnectQuarn, 0);
+    typeLine(QStringLiteral("unplug 1"));
+    QTRY_VERIFY(!ui().buttonConnect->isHidden());
+    expectDisconnected();
+}
+
+// An idle window must not wake the processor a hundred times a second, yet nothing the ticks
+// would show may be missed.
+void TestConnect::timerRestsUntilSomethingChanges()
+{
+    QTimer* timer = ui().Timer1;
+    QTRY_VERIFY(!timer->isActive());
+    QCOMPARE(ui().statusPanels[4]->text(), QStringLiteral("No File"));
+
+    connectFromApplicationMenu(ui().menuConnectQuarn, 0);
+    QVERIFY(timer->isActive());
+    QTRY_VERIFY(ui().memoText->text().contains(kBoardReady));
+    QTRY_VERIFY(!timer->isActive());
+
+    // An open file's panel is kept current, so the ticks go on until it is closed.
+    QTemporaryDir directory;
+    form->chooseFile = [&](const FileDialogDefinition&) {
+        return directory.filePath(QStringLiteral("log.txt"));
+    };
+    ui().tbPager->setPageReachable(ui().pageNextRelease, true);
+    ui().buttonLog->setEnabled(true);
+    ui().buttonLog->click();
+    QTRY_COMPARE(ui().statusPanels[4]->text(), QStringLiteral("Logging (0 bytes):"));
+    QTest::qWait(200);
+    QVERIFY(timer->isActive());
+    ui().buttonLog->click();
+    QTRY_COMPARE(ui().statusPanels[4]->text(), QStringLiteral("No File"));
+    QTRY_VERIFY(!timer->isActive());
+
+    // Typing refreshes nothing; the lost board is noticed all the same.
     typeLine(QStringLiteral("unplug 1"));
     QTRY_VERIFY(!ui().buttonConnect->isHidden());
     expectDisconnected();
