@@ -1,7 +1,7 @@
 // Prints the time from a key press in the text view to the byte's arrival at the far end of a
-// pseudo-terminal, over 1000 typed bytes: median, 90th percentile and worst. Between keys the
-// window runs its event loop for a few milliseconds, so the receive worker is back in its idle
-// wait when the next key comes.
+// pseudo-terminal, over 1000 typed bytes: median, 90th and 99th percentile, and worst. Between
+// keys the window runs its event loop for a few milliseconds, so the receive worker is back in
+// its idle wait when the next key comes.
 #include "BenchConnection.h"
 #include "Formquarn.h"
 #include "FormquarnUi.h"
@@ -101,8 +101,11 @@ int main(int, char* argv[])
             std::chrono::duration<double, std::milli>(reader.arrival(key) - pressed).count());
     }
     std::printf("key-to-wire latency over %d typed bytes (pseudo-terminal)\n", kKeys);
-    std::printf("median %.3f ms, 90th percentile %.3f ms, worst %.3f ms\n", percentile(latencies, 0.5),
-                percentile(latencies, 0.9), *std::max_element(latencies.begin(), latencies.end()));
+    // The worst is one key of a thousand and follows the host's scheduling; the 99th percentile
+    // shows whether it stands alone.
+    std::printf("median %.3f ms, 90th percentile %.3f ms, 99th percentile %.3f ms, worst %.3f ms\n",
+                percentile(latencies, 0.5), percentile(latencies, 0.9), percentile(latencies, 0.99),
+                *std::max_element(latencies.begin(), latencies.end()));
     form.close();
     return 0;
 }
