@@ -2,6 +2,7 @@
 #include "FormquarnUi.h"
 #include "QuarnApplication.h"
 #include "TerminalView.h"
+#include "WindowTestMain.h"
 
 #include <QAbstractButton>
 #include <QAccessible>
@@ -226,15 +227,6 @@ void TestAccessibility::pressOnApplicationButtonOpensItsMenu()
     QCOMPARE(entry->role(), QAccessible::MenuItem);
 }
 
-int main(int argc, char** argv)
-{
-    // The window loads a lone program argument as a settings file: keep the test's own
-    // arguments away from it.
-    int programOnly = 1;
-    QuarnApplication application(programOnly, argv);
-    QApplication::setQuitOnLastWindowClosed(false);
-    TestAccessibility test;
-    return QTest::qExec(&test, argc, argv);
-}
+WINDOW_TEST_MAIN(QuarnApplication, TestAccessibility)
 
 #include "tst_accessibility.moc"

@@ -4,6 +4,7 @@
 #include "RibbonGroup.h"
 #include "RibbonPager.h"
 #include "TerminalView.h"
+#include "WindowTestMain.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -661,12 +662,6 @@ void TestWindow::errorBox()
     QTRY_VERIFY(after);
 }
 
-int main(int argc, char** argv)
-{
-    QuarnApplication application(argc, argv);
-    QApplication::setQuitOnLastWindowClosed(false);
-    TestWindow test;
-    return QTest::qExec(&test, argc, argv);
-}
+WINDOW_TEST_MAIN(QuarnApplication, TestWindow)
 
 #include "tst_window.moc"

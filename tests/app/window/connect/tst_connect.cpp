@@ -7,6 +7,7 @@
 #include "RibbonGroup.h"
 #include "RibbonPager.h"
 #include "TerminalView.h"
+#include "WindowTestMain.h"
 
 #include <QAbstractItemView>
 #include <QAction>
@@ -650,15 +651,6 @@ void TestConnect::timerRestsUntilSomethingChanges()
     expectDisconnected();
 }
 
-int main(int argc, char** argv)
-{
-    // The window loads a lone program argument as a settings file: keep the test's own
-    // arguments (function names, options) away from it.
-    int programOnly = 1;
-    QuarnApplication application(programOnly, argv);
-    QApplication::setQuitOnLastWindowClosed(false);
-    TestConnect test;
-    return QTest::qExec(&test, argc, argv);
-}
+WINDOW_TEST_MAIN(QuarnApplication, TestConnect)
 
 #include "tst_connect.moc"

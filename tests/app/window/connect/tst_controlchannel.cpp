@@ -2,6 +2,7 @@
 #include "Formquarn.h"
 #include "FormquarnUi.h"
 #include "LibraryModule.h"
+#include "WindowTestMain.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -121,5 +122,5 @@ void TestControlChannel::bitModeAtConnect()
     QCOMPARE(controlCalls(), refused ? Calls{} : Calls(3, "ZU_Write(H,1)"));
 }
 
-QTEST_MAIN(TestControlChannel)
+WINDOW_TEST_MAIN(QApplication, TestControlChannel)
 #include "tst_controlchannel.moc"

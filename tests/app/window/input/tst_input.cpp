@@ -2,6 +2,7 @@
 #include "FormquarnUi.h"
 #include "Quarnthread.h"
 #include "TerminalView.h"
+#include "WindowTestMain.h"
 
 #include <QAction>
 #include <QApplication>
@@ -402,5 +403,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(InputTest)
+WINDOW_TEST_MAIN(QApplication, InputTest)
 #include "tst_input.moc"

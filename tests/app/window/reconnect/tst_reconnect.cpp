@@ -3,6 +3,7 @@
 #include "QuarnApplication.h"
 #include "Quarnthread.h"
 #include "TerminalView.h"
+#include "WindowTestMain.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -300,15 +301,6 @@ void TestReconnect::reconnectsToTheBoardItLost()
     QCOMPARE(control, 7u);
 }
 
-int main(int argc, char** argv)
-{
-    // The window loads a lone program argument as a settings file: keep the test's own
-    // arguments away from it.
-    int programOnly = 1;
-    QuarnApplication application(programOnly, argv);
-    QApplication::setQuitOnLastWindowClosed(false);
-    TestReconnect test;
-    return QTest::qExec(&test, argc, argv);
-}
+WINDOW_TEST_MAIN(QuarnApplication, TestReconnect)
 
 #include "tst_reconnect.moc"

@@ -3,6 +3,7 @@
 #include "FormquarnUi.h"
 #include "LibraryModule.h"
 #include "QuarnApplication.h"
+#include "WindowTestMain.h"
 
 #include <QAction>
 #include <QLabel>
@@ -112,15 +113,6 @@ void TestReconnectCalls::listsOnlyWhileWaiting()
     QCOMPARE(takeListings(), 0);
 }
 
-int main(int argc, char** argv)
-{
-    // The window loads a lone program argument as a settings file: keep the test's own
-    // arguments away from it.
-    int programOnly = 1;
-    QuarnApplication application(programOnly, argv);
-    QApplication::setQuitOnLastWindowClosed(false);
-    TestReconnectCalls test;
-    return QTest::qExec(&test, argc, argv);
-}
+WINDOW_TEST_MAIN(QuarnApplication, TestReconnectCalls)
 
 #include "tst_reconnect_calls.moc"

@@ -1,6 +1,7 @@
 #include "Formquarn.h"
 #include "FormquarnUi.h"
 #include "TerminalView.h"
+#include "WindowTestMain.h"
 
 #include <QRandomGenerator>
 #include <QScrollBar>
@@ -321,5 +322,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(RenderTest)
+WINDOW_TEST_MAIN(QApplication, RenderTest)
 #include "RenderTest.moc"

@@ -17,13 +17,4 @@ public:
     QStringList failures;
 };
 
-// A test's main with the recording application object.
-#define RECORDING_TEST_MAIN(TestClass)                                                                      \
-    int main(int argc, char** argv)                                                                         \
-    {                                                                                                       \
-        RecordingApplication app(argc, argv);                                                               \
-        TestClass test;                                                                                     \
-        return QTest::qExec(&test, argc, argv);                                                             \
-    }
-
 #endif

@@ -1,6 +1,7 @@
 #include "BoardProbe.h"
 #include "Formquarn.h"
 #include "FormquarnUi.h"
+#include "WindowTestMain.h"
 
 #include <QAbstractButton>
 #include <QCheckBox>
@@ -98,5 +99,5 @@ void TestBoardControl::nothingWrittenWhileControlChannelClosed()
     QCOMPARE(writtenByte(), "06");
 }
 
-QTEST_MAIN(TestBoardControl)
+WINDOW_TEST_MAIN(QApplication, TestBoardControl)
 #include "tst_board.moc"

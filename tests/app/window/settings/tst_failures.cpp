@@ -5,6 +5,7 @@
 #include "QuarnApplication.h"
 #include "Quarnthread.h"
 #include "RecordingApplication.h"
+#include "WindowTestMain.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -125,5 +126,5 @@ void TestFailures::handlerShowsItsFailure()
     QVERIFY(!form->uartTerminal.IsOpen());
 }
 
-RECORDING_TEST_MAIN(TestFailures)
+WINDOW_TEST_MAIN(RecordingApplication, TestFailures)
 #include "tst_failures.moc"

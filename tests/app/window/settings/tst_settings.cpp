@@ -5,6 +5,7 @@
 #include "ModalResponder.h"
 #include "RecordingApplication.h"
 #include "TerminalView.h"
+#include "WindowTestMain.h"
 
 #include <QAction>
 #include <QApplication>
@@ -419,5 +420,5 @@ void TestSettings::presets()
     }
 }
 
-RECORDING_TEST_MAIN(TestSettings)
+WINDOW_TEST_MAIN(RecordingApplication, TestSettings)
 #include "tst_settings.moc"

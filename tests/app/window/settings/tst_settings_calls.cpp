@@ -2,6 +2,7 @@
 #include "Formquarn.h"
 #include "FormquarnUi.h"
 #include "LibraryModule.h"
+#include "WindowTestMain.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -146,5 +147,5 @@ void TestSettingsCalls::listHandlers()
     QCOMPARE(driver->takeCalls(), calls);
 }
 
-QTEST_MAIN(TestSettingsCalls)
+WINDOW_TEST_MAIN(QApplication, TestSettingsCalls)
 #include "tst_settings_calls.moc"

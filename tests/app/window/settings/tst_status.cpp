@@ -6,6 +6,7 @@
 #include "RecordingApplication.h"
 #include "RedrawCounter.h"
 #include "RibbonPager.h"
+#include "WindowTestMain.h"
 
 #include <QFile>
 #include <QLabel>
@@ -280,5 +281,5 @@ void TestStatusBar::unchangedRefreshDoesNotRepaint()
     QVERIFY(counter.count > 0);
 }
 
-RECORDING_TEST_MAIN(TestStatusBar)
+WINDOW_TEST_MAIN(RecordingApplication, TestStatusBar)
 #include "tst_status.moc"
