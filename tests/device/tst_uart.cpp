@@ -1,4 +1,4 @@
-#include "FakeZUkqio.h"
+#include "FakeLibrary.h"
 #include "LibraryModule.h"
 #include "Uart.h"
 
@@ -38,24 +38,6 @@ QByteArray text(const OwnedText& owned)
 }
 
 } // namespace
-
-// Loads one build of the recording library, points the channel at it and starts it afresh.
-class FakeLibrary {
-public:
-    explicit FakeLibrary(const char* path) : module(path)
-    {
-        qputenv("ZUKQIO_LIBRARY", path);
-        if (auto reach = reinterpret_cast<FakeDriverAccess>(module.resolve("fakeDriver"))) {
-            access = reach();
-            access->reset();
-        }
-    }
-    FakeDriver* driver() const { return access; }
-
-private:
-    LibraryModule module;
-    FakeDriver* access = nullptr;
-};
 
 class TestUart : public QObject {
     Q_OBJECT

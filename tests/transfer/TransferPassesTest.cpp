@@ -1,7 +1,6 @@
-#include "FakeZUkqio.h"
+#include "FakeLibrary.h"
 #include "Formquarn.h"
 #include "FormquarnUi.h"
-#include "LibraryModule.h"
 #include "Quarnthread.h"
 #include "RenderGate.h"
 #include "TerminalView.h"
@@ -27,16 +26,15 @@ std::vector<std::string> callsNamed(const std::vector<std::string>& calls, const
 class TransferPassesTest : public QObject {
     Q_OBJECT
 
-    LibraryModule library;
+    FakeLibrary library{FAKE_LIBRARY};
     FakeDriver* driver = nullptr;
     std::unique_ptr<TForm1> form;
 
 private slots:
     void initTestCase()
     {
-        auto access = reinterpret_cast<FakeDriverAccess>(library.resolve("fakeDriver"));
-        QVERIFY(access);
-        driver = access();
+        driver = library.driver();
+        QVERIFY(driver);
     }
 
     void init()

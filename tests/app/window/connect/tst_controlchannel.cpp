@@ -1,7 +1,6 @@
-#include "FakeZUkqio.h"
+#include "FakeLibrary.h"
 #include "Formquarn.h"
 #include "FormquarnUi.h"
-#include "LibraryModule.h"
 #include "WindowTestMain.h"
 
 #include <QAction>
@@ -31,17 +30,15 @@ private:
     // The calls that drive or let go of the board's lines; the workers' polling is left out.
     Calls controlCalls();
 
-    LibraryModule module{FAKE_LIBRARY};
+    FakeLibrary library{FAKE_LIBRARY};
     FakeDriver* driver = nullptr;
     std::unique_ptr<TForm1> form;
 };
 
 void TestControlChannel::initTestCase()
 {
-    qputenv("ZUKQIO_LIBRARY", FAKE_LIBRARY);
-    auto access = reinterpret_cast<FakeDriverAccess>(module.resolve("fakeDriver"));
-    QVERIFY(access);
-    driver = access();
+    driver = library.driver();
+    QVERIFY(driver);
 }
 
 void TestControlChannel::init()

@@ -1,7 +1,6 @@
-#include "FakeZUkqio.h"
+#include "FakeLibrary.h"
 #include "Formquarn.h"
 #include "FormquarnUi.h"
-#include "LibraryModule.h"
 #include "QuarnApplication.h"
 #include "WindowTestMain.h"
 
@@ -29,7 +28,7 @@ private:
     void setListed(bool listed);
     int takeListings();
 
-    LibraryModule module{FAKE_LIBRARY};
+    FakeLibrary library{FAKE_LIBRARY};
     FakeDriver* driver = nullptr;
     ZU_DEVICE_INFO single{};
     std::unique_ptr<TForm1> form;
@@ -37,10 +36,8 @@ private:
 
 void TestReconnectCalls::initTestCase()
 {
-    qputenv("ZUKQIO_LIBRARY", FAKE_LIBRARY);
-    auto access = reinterpret_cast<FakeDriverAccess>(module.resolve("fakeDriver"));
-    QVERIFY(access);
-    driver = access();
+    driver = library.driver();
+    QVERIFY(driver);
     single.type = ZU_TYPE_QL1500;
     single.locationId = 0x21;
     std::strncpy(single.description, "Single", sizeof single.description);

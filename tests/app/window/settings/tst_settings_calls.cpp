@@ -1,7 +1,6 @@
-#include "FakeZUkqio.h"
+#include "FakeLibrary.h"
 #include "Formquarn.h"
 #include "FormquarnUi.h"
-#include "LibraryModule.h"
 #include "WindowTestMain.h"
 
 #include <QCheckBox>
@@ -28,17 +27,15 @@ private slots:
     void listHandlers();
 
 private:
-    LibraryModule module{FAKE_LIBRARY};
+    FakeLibrary library{FAKE_LIBRARY};
     FakeDriver* driver = nullptr;
     std::unique_ptr<TForm1> form;
 };
 
 void TestSettingsCalls::initTestCase()
 {
-    qputenv("ZUKQIO_LIBRARY", FAKE_LIBRARY);
-    auto access = reinterpret_cast<FakeDriverAccess>(module.resolve("fakeDriver"));
-    QVERIFY(access);
-    driver = access();
+    driver = library.driver();
+    QVERIFY(driver);
 }
 
 void TestSettingsCalls::init()
