@@ -13,7 +13,9 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <cstdio>
+#include <mutex>
 #include <poll.h>
 #include <thread>
 #include <unistd.h>
@@ -36,7 +38,13 @@ public:
         thread.join();
     }
 
-    int received() const { return count.load(); }
+    // Blocks rather than spins: a spinning caller would take the processor that the transmit
+    // worker needs, and measure itself.
+    bool waitForCount(int wanted, Clock::time_point deadline)
+    {
+        std::unique_lock lock(mutex);
+        return arrived.wait_until(lock, deadline, [&] { return count >= wanted; });
+    }
     Clock::time_point arrival(int index) const { return arrivals[std::size_t(index)]; }
 
 private:
@@ -49,14 +57,18 @@ private:
             char bytes[256];
             const ssize_t got = ::read(fd, bytes, sizeof bytes);
             const Clock::time_point now = Clock::now();
+            std::lock_guard lock(mutex);
             for (ssize_t i = 0; i < got && count < kKeys; ++i)
                 arrivals[std::size_t(count++)] = now;
+            arrived.notify_one();
         }
     }
 
     const int fd;
     std::vector<Clock::time_point> arrivals;
-    std::atomic<int> count{0};
+    std::mutex mutex;
+    std::condition_variable arrived;
+    int count = 0;
     std::atomic<bool> stop{false};
     std::thread thread;
 };
@@ -90,10 +102,7 @@ int main(int, char* argv[])
         QTest::qWait(2 + QRandomGenerator::global()->bounded(4));
         const Clock::time_point pressed = Clock::now();
         QTest::keyClick(form.ui->memoText, Qt::Key_A);
-        const Clock::time_point deadline = pressed + kArrivalWait;
-        while (reader.received() <= key && Clock::now() < deadline)
-            std::this_thread::yield();
-        if (reader.received() <= key) {
+        if (!reader.waitForCount(key + 1, pressed + kArrivalWait)) {
             std::fprintf(stderr, "byte %d did not arrive\n", key);
             return 1;
         }
