@@ -13,7 +13,7 @@ cmake --install "$build" --prefix "$prefix" >/dev/null
 
 id=org.quarn.QuarnTerm
 for file in bin/QuarnTerm lib/quarnterm/libZUkqio.so share/applications/$id.desktop \
-    share/metainfo/$id.metainfo.xml share/man/man1/quarnterm.1 share/icons/hicolor/scalable/apps/$id.svg; do
+    share/metainfo/$id.metainfo.xml share/man/man1/QuarnTerm.1.gz share/icons/hicolor/scalable/apps/$id.svg; do
     [ -s "$prefix/$file" ] || fail "$file is not installed"
 done
 [ -x "$prefix/bin/QuarnTerm" ] || fail "the program is not executable"
@@ -27,10 +27,11 @@ desktop-file-validate "$prefix/share/applications/$id.desktop" || fail "desktop-
 appstreamcli validate --no-net "$prefix/share/metainfo/$id.metainfo.xml" || fail "appstreamcli validate"
 grep -q "<release version=\"$version\"" "$prefix/share/metainfo/$id.metainfo.xml" ||
     fail "the metainfo names another release"
-warnings=$(LC_ALL=C MANWIDTH=80 man --warnings -l "$prefix/share/man/man1/quarnterm.1" 2>&1 >/dev/null)
+manual=$prefix/share/man/man1/QuarnTerm.1.gz
+warnings=$(LC_ALL=C MANWIDTH=80 man --warnings -l "$manual" 2>&1 >/dev/null)
 [ -z "$warnings" ] || fail "man page: $warnings"
 for topic in ZUKQIO_SIMULATE ZUKQIO_PORTS ZUKQIO_LIBRARY dialout settings-file FILES; do
-    grep -q "$topic" "$prefix/share/man/man1/quarnterm.1" || fail "the man page does not tell of $topic"
+    zgrep -q "$topic" "$manual" || fail "the man page does not tell of $topic"
 done
 
 # Nothing of the build tree may be needed: no search path into it, the library loaded from the prefix.

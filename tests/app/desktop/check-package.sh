@@ -14,6 +14,7 @@ deb=$(ls "$out"/quarnterm_"$version"_*.deb) || fail "no package quarnterm_$versi
 [ "$(dpkg-deb -f "$deb" Package)" = quarnterm ] || fail "package name"
 [ "$(dpkg-deb -f "$deb" Version)" = "$version" ] || fail "package version"
 [ "$(dpkg-deb -f "$deb" Architecture)" = "$(dpkg --print-architecture)" ] || fail "architecture"
+[ "$(dpkg-deb -f "$deb" Description | wc -l)" -gt 1 ] || fail "the description has no long part"
 depends=$(dpkg-deb -f "$deb" Depends)
 echo "Depends: $depends"
 # From shlibdeps: the C and C++ run times and the Qt libraries the program links; beside them the
@@ -29,7 +30,7 @@ fi
 contents=$(dpkg-deb -c "$deb" | awk '{print $6}')
 id=org.quarn.QuarnTerm
 for file in ./usr/bin/QuarnTerm ./usr/lib/quarnterm/libZUkqio.so ./usr/share/applications/$id.desktop \
-    ./usr/share/metainfo/$id.metainfo.xml ./usr/share/man/man1/quarnterm.1 \
+    ./usr/share/metainfo/$id.metainfo.xml ./usr/share/man/man1/QuarnTerm.1.gz \
     ./usr/share/icons/hicolor/scalable/apps/$id.svg ./usr/share/icons/hicolor/48x48/apps/$id.png; do
     grep -qxF "$file" <<<"$contents" || fail "the package lacks $file"
 done
