@@ -90,8 +90,6 @@ public:
     void buttonDisconnectClick();
     void menuButtonBigDisconnect();
     void Timer1Timer();
-    // Restarts Timer1 if it rests (see Timer1Timer).
-    void WakeTimer1();
     std::int32_t timerTicks = 0;
 
     // Reconnect when the lost device comes back (Formquarn_reconnect.cpp).
@@ -160,6 +158,8 @@ private:
     void ConnectDevice(std::uint32_t index, ConnectOrigin origin);
     void CloseConnection();
     void Disconnect();
+    // Restarts Timer1 if it rests (see Timer1Timer).
+    void WakeTimer1();
     void NoticeLostConnection();
     void WaitFor(const DeviceIdentity& device);
     void EndWaiting();
