@@ -1,5 +1,7 @@
 #include "Uart.h"
 
+#include "ZUkqioChipTypes.h"
+
 #include <algorithm>
 #include <cstring>
 #include <new>
@@ -18,27 +20,6 @@ constexpr ZU_STATUS kMissingEntryPoint = ZU_NOT_SUPPORTED;
 
 constexpr std::uint8_t kXoffChar = 0x13;
 constexpr std::uint8_t kXonChar = 0x11;
-
-struct ChipType {
-    std::uint32_t code;
-    std::uint32_t channels;
-    const char* model;
-};
-
-constexpr ChipType kChipTypes[] = {
-    {ZU_TYPE_QL1000, 1, "QL-1000"}, {ZU_TYPE_QL1100, 1, "QL-1100"}, {ZU_TYPE_QL2400, 2, "QL-2400"},
-    {ZU_TYPE_QL1500, 1, "QL-1500"}, {ZU_TYPE_QL2600, 2, "QL-2600"}, {ZU_TYPE_QL4700, 4, "QL-4700"},
-    {ZU_TYPE_QL1800, 1, "QL-1800"},
-};
-constexpr std::uint32_t kUnknownChipChannels = 1;
-constexpr std::string_view kUnknownModel = "UNKNOWN";
-
-const ChipType* findChipType(std::uint32_t code)
-{
-    const auto found = std::find_if(std::begin(kChipTypes), std::end(kChipTypes),
-                                    [code](const ChipType& type) { return type.code == code; });
-    return found != std::end(kChipTypes) ? found : nullptr;
-}
 
 OwnedText copyText(std::string_view text)
 {
@@ -216,18 +197,12 @@ OwnedText CUart::GetDescription(std::uint32_t index) const
 
 std::uint32_t CUart::GetChannelCount(std::uint32_t index) const
 {
-    if (index >= deviceCount)
-        return kUnknownChipChannels;
-    const ChipType* type = findChipType(deviceList[index].type);
-    return type != nullptr ? type->channels : kUnknownChipChannels;
+    return index < deviceCount ? zuChipType(deviceList[index].type).channels : kZuUnknownChipType.channels;
 }
 
 OwnedText CUart::GetTypeName(std::uint32_t index) const
 {
-    if (index >= deviceCount)
-        return nullptr;
-    const ChipType* type = findChipType(deviceList[index].type);
-    return copyText(type != nullptr ? std::string_view(type->model) : kUnknownModel);
+    return index < deviceCount ? copyText(zuChipType(deviceList[index].type).model) : nullptr;
 }
 
 ZU_STATUS CUart::SetBaudRate(std::uint32_t rate)

@@ -1,6 +1,6 @@
 #include "SimulatedChip.h"
 
-#include "ModelNames.h"
+#include "ZUkqioChipTypes.h"
 
 #include <cstdio>
 #include <string>
@@ -63,7 +63,7 @@ ZU_DEVICE_INFO SimulatedChip::record(std::size_t index) const
     static constexpr char kSerialPrefix[] = {'B', 'D', 'S'};
     std::snprintf(info.serialNumber, sizeof info.serialNumber, "Q%c%04u%c",
                   kSerialPrefix[static_cast<int>(kind_)], number_, letter);
-    std::string description = kind_ == Kind::Board ? "Quarn Board" : modelName(info.type);
+    std::string description = kind_ == Kind::Board ? "Quarn Board" : zuChipType(info.type).model;
     if (number_ > 1)
         description += " " + std::to_string(number_);
     if (lettered)
