@@ -4,6 +4,7 @@
 // settle, then watched for the given time (30 s by default): CPU time as a share of one core and
 // wake-ups (voluntary context switches) per second, for the process and for each thread.
 #include "BenchConnection.h"
+#include "BenchPlatform.h"
 #include "Formquarn.h"
 #include "QuarnApplication.h"
 
@@ -74,8 +75,7 @@ int main(int argc, char* argv[])
         return 2;
     }
     const std::chrono::seconds watch = argc > 2 ? std::chrono::seconds(std::atoi(argv[2])) : kDefaultWatch;
-    qputenv("QT_QPA_PLATFORM",
-            qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen" : qgetenv("QT_QPA_PLATFORM"));
+    useOffscreenUnlessSet();
     BenchConnection connection(target);
     // Only the program's name: a further argument would be loaded as a settings file.
     int programArgc = 1;

@@ -3,6 +3,7 @@
 // keys the window runs its event loop for a few milliseconds, so the receive worker is back in
 // its idle wait when the next key comes.
 #include "BenchConnection.h"
+#include "BenchPlatform.h"
 #include "Formquarn.h"
 #include "FormquarnUi.h"
 #include "QuarnApplication.h"
@@ -83,8 +84,7 @@ double percentile(std::vector<double> values, double share)
 
 int main(int, char* argv[])
 {
-    qputenv("QT_QPA_PLATFORM",
-            qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen" : qgetenv("QT_QPA_PLATFORM"));
+    useOffscreenUnlessSet();
     BenchConnection connection(BenchConnection::Target::PseudoTerminal);
     int programArgc = 1;
     QuarnApplication application(programArgc, argv);

@@ -3,6 +3,7 @@
 // payload with both views filled, the peak resident memory, how long an event posted to the UI
 // thread waited during the floods, and how long a click on Disconnect took during a long flood.
 #include "BenchPayloads.h"
+#include "BenchPlatform.h"
 #include "Formquarn.h"
 #include "FormquarnUi.h"
 #include "TerminalView.h"
@@ -123,8 +124,7 @@ double waitForMarker(TForm1& form, const QString& marker, const QElapsedTimer& s
 
 int main(int argc, char* argv[])
 {
-    qputenv("QT_QPA_PLATFORM",
-            qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen" : qgetenv("QT_QPA_PLATFORM"));
+    useOffscreenUnlessSet();
     bytesPerPayload = payloadBytes(argc, argv, kDefaultMegabytes);
     int qtArgc = 1;
     QApplication application(qtArgc, argv);

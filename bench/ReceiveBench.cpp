@@ -3,6 +3,7 @@
 // resident memory. Blocks of 4096 bytes are handed over from a worker thread through the render
 // gate, as the receive worker does, while the UI thread runs its event loop and paints.
 #include "BenchPayloads.h"
+#include "BenchPlatform.h"
 #include "Formquarn.h"
 #include "RenderGate.h"
 
@@ -46,8 +47,7 @@ double feed(TForm1& form, RenderGate& gate, const QByteArray& pattern)
 
 int main(int argc, char* argv[])
 {
-    qputenv("QT_QPA_PLATFORM",
-            qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen" : qgetenv("QT_QPA_PLATFORM"));
+    useOffscreenUnlessSet();
     // Fewer megabytes make quick runs under a profiler.
     bytesPerPayload = payloadBytes(argc, argv, kDefaultMegabytes);
     int qtArgc = 1;
