@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "FileDialogDefinition.h"
 
 void FileDialogDefinition::apply(QFileDialog& dialog) const

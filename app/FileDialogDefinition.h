@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #ifndef FILEDIALOGDEFINITION_H
 #define FILEDIALOGDEFINITION_H
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #ifndef INTEGERCONVERSIONERROR_H
 #define INTEGERCONVERSIONERROR_H
 

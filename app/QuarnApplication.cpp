@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "QuarnApplication.h"
 
 #include <QMessageBox>

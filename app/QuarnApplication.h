@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #ifndef QUARNAPPLICATION_H
 #define QUARNAPPLICATION_H
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "BenchConnection.h"
 
 #include "Formquarn.h"

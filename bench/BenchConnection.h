@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Brings up the program's window as QuarnTerm does and connects it the way a user would, through
 // the application menu, to the simulated board or to a pseudo-terminal; or leaves it waiting for a
 // board that went away, with "Reconnect When Back" on.

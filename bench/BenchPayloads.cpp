@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "BenchPayloads.h"
 
 #include <QRandomGenerator>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The payloads that the receive benchmarks feed, and the size argument they share.
 #ifndef BENCHPAYLOADS_H
 #define BENCHPAYLOADS_H

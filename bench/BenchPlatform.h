@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #ifndef BENCHPLATFORM_H
 #define BENCHPLATFORM_H
 

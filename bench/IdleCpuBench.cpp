@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Prints how much processor time the program takes while nothing happens, in one state:
 //   idle_cpu_bench disconnected|board|pty|waiting [seconds]
 // The window is built and connected as the user would have it, left alone for a few seconds to

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Prints the time from a key press in the text view to the byte's arrival at the far end of a
 // pseudo-terminal, over 1000 typed bytes: median, 90th and 99th percentile, and worst. Between
 // keys the window runs its event loop for a few milliseconds, so the receive worker is back in

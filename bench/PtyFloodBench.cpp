@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Floods the real window through a socat pseudo-terminal pair and the real driver library, as a
 // user connected in terminal-only mode with "Use CR LF" on would see it. Prints the rate per
 // payload with both views filled, the peak resident memory, how long an event posted to the UI

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Pushes data through the receive path into both terminal views and prints the rate, the rate per
 // second of the process's CPU time (steadier than the rate on a busy machine) and the peak
 // resident memory. Blocks of 4096 bytes are handed over from a worker thread through the render

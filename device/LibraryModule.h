@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #ifndef LIBRARYMODULE_H
 #define LIBRARYMODULE_H
 

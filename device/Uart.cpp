@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "Uart.h"
 
 #include "ZUkqioChipTypes.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The library's device list: simulated chips first, then the serial ports, each chip's channels
 // consecutive. ZU_CreateDeviceInfoList takes a snapshot that ZU_GetDeviceInfoList hands out; opening
 // looks at the devices present at that moment.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "HandleTable.h"
 
 HandleTable::Use::~Use()

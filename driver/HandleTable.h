@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The handles handed out by ZU_OpenEx. A handle is a number, never an address, so a stale or
 // invented one is simply not found. A call holds a Use while it runs; closing waits for the calls
 // in progress and lets no new one in, so a channel is never used after its close.

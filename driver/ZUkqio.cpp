@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The exported entry points: argument checks, then the device list or the handle's channel.
 #include "ZUkqio.h"
 

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # build.sh [build-dir] [cmake options...]: configures and builds the whole project.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # check-format.sh: fails when a C++ file the repository tracks differs from what the checked-in
 # .clang-format makes of it; installs clang-format when it is missing.
 set -euo pipefail

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # fuzz-settings.sh [seconds] [build-dir]: builds the settings file fuzz target with clang and runs it
 # for that long (default 60 s). New inputs go to fuzz-out/corpus, crashing ones to fuzz-out/.
 set -euo pipefail

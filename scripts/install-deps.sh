@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Installs the Debian packages the build, the tests, the simulated run and the Debian package
 # need; does nothing when they are all there.
 set -euo pipefail

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Builds the program and starts it on the simulated devices (a Quarn Board, a dual and a single chip).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # test-tsan.sh [build-dir]: builds the transfer, device and driver tests with ThreadSanitizer and
 # runs them. Only those targets are built, so the run stays short.
 set -euo pipefail

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "Quarnthread.h"
 
 #include "RenderGate.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #ifndef QUARNTHREAD_H
 #define QUARNTHREAD_H
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #ifndef RENDERGATE_H
 #define RENDERGATE_H
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Writes the program's icons into a hicolor theme tree: a scalable SVG and PNGs of the usual sizes,
 // all painted by the same code as the window's own icon.
 

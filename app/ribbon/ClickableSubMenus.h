@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #ifndef CLICKABLESUBMENUS_H
 #define CLICKABLESUBMENUS_H
 

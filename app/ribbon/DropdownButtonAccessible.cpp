@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "DropdownButtonAccessible.h"
 
 #include <QAccessible>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #ifndef RIBBONGROUP_H
 #define RIBBONGROUP_H
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #ifndef RIBBONPAGER_H
 #define RIBBONPAGER_H
 

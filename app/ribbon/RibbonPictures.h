@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #ifndef RIBBONPICTURES_H
 #define RIBBONPICTURES_H
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #ifndef RIBBONSTYLE_H
 #define RIBBONSTYLE_H
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #ifndef SETTINGSDOCUMENT_H
 #define SETTINGSDOCUMENT_H
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "HiddenViewSizer.h"
 
 #include <QEvent>

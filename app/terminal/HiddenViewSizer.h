@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #ifndef HIDDENVIEWSIZER_H
 #define HIDDENVIEWSIZER_H
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #ifndef TERMINALLINES_H
 #define TERMINALLINES_H
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #ifndef TERMINALVIEW_H
 #define TERMINALVIEW_H
 

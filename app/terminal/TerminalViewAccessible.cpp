@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "TerminalViewAccessible.h"
 
 #include "TerminalView.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #ifndef TERMINALVIEWACCESSIBLE_H
 #define TERMINALVIEWACCESSIBLE_H
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #ifndef ELFSECTION_H
 #define ELFSECTION_H
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "VersionBlock.h"
 
 #include <cstdint>

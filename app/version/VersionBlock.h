@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #ifndef VERSIONBLOCK_H
 #define VERSIONBLOCK_H
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #ifndef VERSIONBLOCKWRITER_H
 #define VERSIONBLOCKWRITER_H
 

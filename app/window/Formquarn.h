@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #ifndef FORMQUARN_H
 #define FORMQUARN_H
 

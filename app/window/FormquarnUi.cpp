@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "FormquarnUi.h"
 
 #include "DropdownButtonAccessible.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #ifndef FORMQUARNUI_H
 #define FORMQUARNUI_H
 

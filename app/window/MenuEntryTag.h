@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #ifndef MENUENTRYTAG_H
 #define MENUENTRYTAG_H
 

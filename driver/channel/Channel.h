@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // One open device channel, whatever backs it. Arguments arrive already checked; every call returns a
 // ZU_ status and must be safe from several threads at once.
 #ifndef CHANNEL_H

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // One entry of the device list: its record and how to open it.
 #ifndef LISTEDDEVICE_H
 #define LISTEDDEVICE_H

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Public interface of the Quarn bridge driver library, libZUkqio.so.
 // Every entry point returns a status: 0 for success, a ZU_ code from the list below otherwise.
 #ifndef ZUKQIO_H

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #ifndef ZUKQIOCHIPTYPES_H
 #define ZUKQIOCHIPTYPES_H
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Owns a file descriptor and closes it when it goes.
 #ifndef FILEDESCRIPTOR_H
 #define FILEDESCRIPTOR_H

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The kernel's termios2 gives any baud rate through BOTHER; glibc's <termios.h> would clash with it,
 // so this file speaks to the tty through ioctls alone.
 #include "SerialPortChannel.h"

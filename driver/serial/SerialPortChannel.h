@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A tty opened as a channel: exclusive, raw, non-blocking. Reads and writes never wait long, so a
 // port stalled by flow control or gone with its adapter never holds up the caller; a hang-up or an
 // I/O error marks the channel lost for good.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A serial port found for the device list: its record and the tty path that opens it.
 #ifndef SERIALPORTENTRY_H
 #define SERIALPORTENTRY_H

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "SerialPortSource.h"
 
 #include "SerialPortChannel.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The serial ports of the device list: the tty paths named in ZUKQIO_PORTS, each a single-channel
 // device, then the USB serial ports found in sysfs.
 #ifndef SERIALPORTSOURCE_H

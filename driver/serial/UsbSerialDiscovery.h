@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Finds the USB serial ports in sysfs (class/tty/<name>/device, up to the USB interface and the USB
 // device above it) and lists them chip by chip: the ports of one USB device consecutive, in
 // interface order. Location ids come from the bus and the hub ports, so they stay the same while

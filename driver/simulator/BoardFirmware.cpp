@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "BoardFirmware.h"
 
 #include "SimulatedChip.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The line-oriented firmware behind a simulated board's first channel. It sees what the host writes
 // and answers into the channel's receive queue; a command ends with CR, an LF right after it is
 // ignored, nothing is echoed.

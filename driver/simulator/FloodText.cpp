@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "FloodText.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The text of a firmware flood, made as it is read so a large flood costs no memory: printable lines
 // of 64 bytes ending in CR LF, the last one shorter. A line never shrinks to a lone byte unless the
 // whole flood is one byte, which is then just LF.

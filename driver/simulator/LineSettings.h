@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What a channel's serial line was last set to, in the library's codes.
 #ifndef LINESETTINGS_H
 #define LINESETTINGS_H

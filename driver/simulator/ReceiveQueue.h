@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Bytes waiting to be read from a simulated channel, in arrival order; a flood takes its place in
 // the order like any other reply but is produced only as it is read.
 #ifndef RECEIVEQUEUE_H

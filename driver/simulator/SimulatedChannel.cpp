@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "SimulatedChannel.h"
 
 #include "SimulatedChip.h"

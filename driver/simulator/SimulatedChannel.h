@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // One channel of a simulated chip. Its lock guards everything below it; a board's fourth channel
 // may take the first channel's lock while holding its own, never the other way round.
 #ifndef SIMULATEDCHANNEL_H

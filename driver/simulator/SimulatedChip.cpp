@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "SimulatedChip.h"
 
 #include "ZUkqioChipTypes.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A simulated bridge chip: its channels, its identity in the device list and its presence.
 #ifndef SIMULATEDCHIP_H
 #define SIMULATEDCHIP_H

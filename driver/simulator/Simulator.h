@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The chips named in ZUKQIO_SIMULATE. A chip keeps its state for as long as it stays named; an
 // unplugged one is left out of the list until it comes back, then listed afresh.
 #ifndef SIMULATOR_H

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #ifndef DRIVERLISTING_H
 #define DRIVERLISTING_H
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #ifndef MODALRESPONDER_H
 #define MODALRESPONDER_H
 

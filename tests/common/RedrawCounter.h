@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #ifndef REDRAWCOUNTER_H
 #define REDRAWCOUNTER_H
 

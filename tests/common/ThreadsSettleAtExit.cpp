@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Qt waits for its threads (the test's watchdog, the thread pool) on a condition and does not join
 // them, so one may still be freeing its thread data while the process exits. LeakSanitizer checks
 // at exit and would take that data for a leak. Every test program therefore waits, for a second at

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #ifndef WINDOWTESTMAIN_H
 #define WINDOWTESTMAIN_H
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #ifndef FAKELIBRARY_H
 #define FAKELIBRARY_H
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A driver library that records every lookup and call. Built in variants that export only some
 // entry point groups (FAKE_EXPORTS), to show what the channel does when one is missing.
 #include "FakeZUkqio.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #ifndef FAKEZUKQIO_H
 #define FAKEZUKQIO_H
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "FakeLibrary.h"
 #include "LibraryModule.h"
 #include "Uart.h"

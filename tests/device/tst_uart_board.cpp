@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // CUart against the real driver library with one simulated Quarn Board attached.
 #include "Uart.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // termios2 and glibc's <termios.h> cannot meet in one file; this one keeps to the kernel's.
 #include "PseudoTerminal.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A pseudo-terminal pair made by a test: the port side is the path the library opens, the far end
 // stays with the test.
 #ifndef PSEUDOTERMINAL_H

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Bad arguments of every kind get a status, never a crash, and leave the open channel working.
 #include "ZUkqio.h"
 

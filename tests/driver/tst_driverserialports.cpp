@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Pseudo-terminals named in ZUKQIO_PORTS, through the C API: the list, bytes both ways, the line
 // settings as the kernel holds them, what a tty cannot do, a far end that goes away, ports that are
 // busy or no ttys, and writes that cannot proceed.

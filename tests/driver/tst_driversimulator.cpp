@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The simulated chips through the C API: the list, the board firmware, the control channel, the
 // loop-back channels, unplugging, and one handle used from three threads.
 #include "DriverListing.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The idle wait of ZU_GetQueueStatus on both kinds of channel: it ends when bytes arrive or the
 // device goes away, and with nothing happening it returns on its own within its bound.
 #include "DriverListing.h"

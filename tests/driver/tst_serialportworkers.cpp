@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The program's channel and workers on a pseudo-terminal named in ZUKQIO_PORTS: bytes both ways,
 // and a far end that goes away makes the receive worker close the channel on its own.
 #include "Formquarn.h"

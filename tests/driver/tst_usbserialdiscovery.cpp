@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // USB serial discovery on a sysfs tree the test builds: ports grouped per USB device into chips,
 // channel order, type codes, location ids, descriptions and serial numbers; and how the named
 // ports meet the discovered ones.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "RenderGate.h"
 
 #include <QtTest>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #ifndef WAITWITHOUTEVENTS_H
 #define WAITWITHOUTEVENTS_H
 

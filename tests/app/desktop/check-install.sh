@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # check-install.sh <build-dir> <version>: installs into a temporary prefix, checks the installed files with
 # their validators, then starts the installed program offscreen and watches it load its driver
 # library from the prefix.

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # check-package.sh <build-dir> <version>: builds the Debian package into a temporary folder and
 # checks its control fields and contents.
 set -euo pipefail

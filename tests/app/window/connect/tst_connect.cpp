@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "FileDialogDefinition.h"
 #include "Formquarn.h"
 #include "FormquarnUi.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "Formquarn.h"
 #include "FormquarnUi.h"
 #include "TerminalView.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #ifndef BOARDPROBE_H
 #define BOARDPROBE_H
 

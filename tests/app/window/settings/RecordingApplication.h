@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #ifndef RECORDINGAPPLICATION_H
 #define RECORDINGAPPLICATION_H
 
