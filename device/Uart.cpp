@@ -101,6 +101,7 @@ CUart::CUart()
         {"ZU_SetLatencyTimer", &storeEntryPoint<&CUart::fnSetLatencyTimer>},
         {"ZU_GetLatencyTimer", &storeEntryPoint<&CUart::fnGetLatencyTimer>},
         {"ZU_Close", &storeEntryPoint<&CUart::fnClose>},
+        {"ZU_AddPorts", &storeEntryPoint<&CUart::fnAddPorts>},
         {"", nullptr},
     };
     if (!libraryModule.isLoaded())
@@ -132,6 +133,11 @@ std::uint32_t CUart::EnumerateDevices()
     if (deviceCount != 0)
         deviceList = std::move(list);
     return deviceCount;
+}
+
+ZU_STATUS CUart::AddPorts(const char* names)
+{
+    return fnAddPorts != nullptr ? fnAddPorts(names) : kMissingEntryPoint;
 }
 
 ZU_STATUS CUart::OpenDevice(std::uint32_t index)

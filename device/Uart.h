@@ -24,6 +24,9 @@ public:
     CUart& operator=(const CUart&) = delete;
 
     std::uint32_t EnumerateDevices();
+    // Names more ports (tty paths, rfc2217:// or socket:// URLs, comma-separated) for the
+    // library to list from now on, in every channel's list.
+    ZU_STATUS AddPorts(const char* names);
     ZU_STATUS OpenDevice(std::uint32_t index);
     ZU_STATUS CloseDevice();
     int IsOpen() const;
@@ -79,6 +82,7 @@ private:
     decltype(&ZU_GetLatencyTimer) fnGetLatencyTimer = nullptr;
     decltype(&ZU_SetLatencyTimer) fnSetLatencyTimer = nullptr;
     decltype(&ZU_Close) fnClose = nullptr;
+    decltype(&ZU_AddPorts) fnAddPorts = nullptr;
 
     // The open device, 0 when none. Three threads test it; CloseDevice exchanges it with 0 so a
     // handle is closed exactly once.
