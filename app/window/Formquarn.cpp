@@ -39,6 +39,7 @@ TForm1::TForm1(QWidget* parent)
     connect(ui->connectTypeBoard, &QAction::triggered, this, &TForm1::connectTypeBoardClick);
     connect(ui->connectTypeTerminal, &QAction::triggered, this, &TForm1::connectTypeTerminalClick);
     connect(ui->connectTypeReconnect, &QAction::triggered, this, &TForm1::connectTypeReconnectClick);
+    connect(ui->connectTypeAddPort, &QAction::triggered, this, &TForm1::connectTypeAddPortClick);
     new ClickableSubMenus(ui->dropdownConnectMenu);
     connect(ui->buttonDisconnect, &QToolButton::clicked, this, &TForm1::buttonDisconnectClick);
     connect(ui->menuDisconnect, &QAction::triggered, this, &TForm1::menuButtonBigDisconnect);
@@ -130,6 +131,12 @@ std::function<void()> TForm1::ShowingFailure(std::function<void()> handler)
             QuarnApplication::showCurrentFailure();
         }
     };
+}
+
+void TForm1::ShowError(const QString& text)
+{
+    QMessageBox box(QMessageBox::NoIcon, QStringLiteral("Error"), text, QMessageBox::Ok, this);
+    box.exec();
 }
 
 void TForm1::menuButtonBigButtons0Click()

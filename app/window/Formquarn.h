@@ -2,6 +2,7 @@
 #ifndef FORMQUARN_H
 #define FORMQUARN_H
 
+#include "AddedPorts.h"
 #include "Uart.h"
 
 #include <QByteArray>
@@ -44,6 +45,7 @@ public:
     std::unique_ptr<QFile> logFile;
     std::unique_ptr<QFile> receiveFile;
     std::unique_ptr<QFile> sendFile;
+    AddedPorts addedPorts;
 
     // Application shell (Formquarn.cpp).
     void menuButtonBigButtons0Click();
@@ -97,6 +99,11 @@ public:
     void connectTypeReconnectClick();
     void timerReconnectTimer();
 
+    // Ports added at run time (Formquarn_ports.cpp).
+    void connectTypeAddPortClick();
+    // Adds the comma-separated port names; a box tells why when the library refuses them.
+    void AddPorts(const QString& names);
+
     // Status bar and file controls (Formquarn_status.cpp).
     void UpdateStatusBar();
     void buttonSendClick();
@@ -147,6 +154,8 @@ private:
     // A slot that runs handler and shows its failure in the standard error box itself, so that no
     // failure unwinds through the widget or event loop that emitted the signal.
     static std::function<void()> ShowingFailure(std::function<void()> handler);
+    // The program's own error box: caption "Error", no icon, one OK button.
+    void ShowError(const QString& text);
 
     enum class ConnectOrigin { ApplicationMenu, Dropdown };
     // A connection's device as the user chose it. Found again by its caption (description and

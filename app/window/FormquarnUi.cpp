@@ -324,6 +324,8 @@ void FormquarnUi::setupUi(QMainWindow* window)
     connectTypeReconnect =
         menuItem(popupConnectType, QStringLiteral("Reconnect When Back"), "connectTypeReconnect");
     connectTypeReconnect->setCheckable(true);
+    popupConnectType->addSeparator();
+    connectTypeAddPort = menuItem(popupConnectType, QStringLiteral("Add Port..."), "connectTypeAddPort");
     buttonConnect->setMenu(popupConnectType);
 
     dropdownConnectMenu = named(new QMenu(window), "dropdownConnectMenu");

@@ -72,6 +72,7 @@ public:
     QAction* connectTypeBoard = nullptr;
     QAction* connectTypeTerminal = nullptr;
     QAction* connectTypeReconnect = nullptr;
+    QAction* connectTypeAddPort = nullptr;
     QToolButton* buttonDisconnect = nullptr;
     QCheckBox* buttonCRLF = nullptr;
     QWidget* pageEdit = nullptr;

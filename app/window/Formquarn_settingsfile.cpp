@@ -10,7 +10,6 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
-#include <QMessageBox>
 #include <QRadioButton>
 #include <QSaveFile>
 #include <QSignalBlocker>
@@ -58,8 +57,8 @@ SettingsField checkField(const QString& name, QCheckBox* box)
 
 // In the order they are written; read in the same order, so the connect mode comes after the
 // board controls and its handler sets their enabled state. The reconnect item follows the
-// thirteen settings that older files hold.
-std::array<SettingsField, 14> settingsFields(TForm1& form)
+// thirteen settings that older files hold, the added ports after it.
+std::array<SettingsField, 15> settingsFields(TForm1& form)
 {
     FormquarnUi& ui = *form.ui;
     return {{
@@ -94,13 +93,10 @@ std::array<SettingsField, 14> settingsFields(TForm1& form)
              ui.connectTypeReconnect->setChecked(isOn(text));
              form.connectTypeReconnectClick();
          }},
+        // Names the library refuses get their box and the rest of the file still loads.
+        {QStringLiteral("Ports"), [&form] { return form.addedPorts.text(); },
+         [&form](const QString& text) { form.AddPorts(text); }},
     }};
-}
-
-void showError(QWidget* owner, const QString& text)
-{
-    QMessageBox box(QMessageBox::NoIcon, QStringLiteral("Error"), text, QMessageBox::Ok, owner);
-    box.exec();
 }
 
 // A file that may be well-formed but that the program will not read, and why.
@@ -122,7 +118,7 @@ void TForm1::SaveSettingsFile(const QString& path)
     // Written beside the old file and renamed over it, so a failed save leaves the old one whole.
     QSaveFile file(path);
     if (!xml || !file.open(QIODevice::WriteOnly) || file.write(*xml) != xml->size() || !file.commit())
-        showError(this, QStringLiteral("Cannot open settings file: ") + path);
+        ShowError(QStringLiteral("Cannot open settings file: ") + path);
 }
 
 void TForm1::LoadSettingsFile(const QString& path)
@@ -130,23 +126,23 @@ void TForm1::LoadSettingsFile(const QString& path)
     if (path.isEmpty())
         return;
     if (!QFileInfo::exists(path)) {
-        showError(this, QStringLiteral("Could not find file: ") + path);
+        ShowError(QStringLiteral("Could not find file: ") + path);
         return;
     }
     const QString cannotOpen = QStringLiteral("Cannot open settings file: ") + path;
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
-        showError(this, cannotOpen);
+        ShowError(cannotOpen);
         return;
     }
     const QByteArray xml = file.read(SettingsDocument::kMaxFileBytes + 1);
     if (file.error() != QFileDevice::NoError) {
-        showError(this, cannotOpen);
+        ShowError(cannotOpen);
         return;
     }
     if (xml.size() > SettingsDocument::kMaxFileBytes) {
-        showError(this, refusedFile(path, QStringLiteral(
-                                              "It is larger than 1 MiB; a settings file is far smaller.")));
+        ShowError(
+            refusedFile(path, QStringLiteral("It is larger than 1 MiB; a settings file is far smaller.")));
         return;
     }
     SettingsDocument document;
@@ -154,14 +150,13 @@ void TForm1::LoadSettingsFile(const QString& path)
     case SettingsDocument::ParseResult::Parsed:
         break;
     case SettingsDocument::ParseResult::Malformed:
-        showError(this, cannotOpen);
+        ShowError(cannotOpen);
         return;
     case SettingsDocument::ParseResult::NotSettings:
-        showError(this, QStringLiteral("Invalid File Type"));
+        ShowError(QStringLiteral("Invalid File Type"));
         return;
     case SettingsDocument::ParseResult::DeclaresEntities:
-        showError(this,
-                  refusedFile(path, QStringLiteral("It declares XML entities, which a settings file never "
+        ShowError(refusedFile(path, QStringLiteral("It declares XML entities, which a settings file never "
                                                    "uses and which could pull in other files.")));
         return;
     }
@@ -171,7 +166,7 @@ void TForm1::LoadSettingsFile(const QString& path)
             continue;
         if (!child->plainText) {
             // The values before this one stay applied.
-            showError(this, cannotOpen);
+            ShowError(cannotOpen);
             return;
         }
         field.apply(child->text);

@@ -83,6 +83,7 @@ Controls controls(TForm1& form)
         {"AssertProg", checkState(ui.buttonAssertProg)},
         {"TerminalOnly", QString::number(form.terminalOnly)},
         {"Reconnect", checkState(ui.connectTypeReconnect)},
+        {"Ports", form.addedPorts.text()},
     };
 }
 
@@ -90,7 +91,7 @@ const Controls kDefaults{
     {"Baud", "9600"},      {"FlowControl", "CTS/RTS"}, {"Parity", "None"},     {"StopBits", "1"},
     {"DataBits", "8"},     {"AssertRTS", "off"},       {"AssertDTR", "off"},   {"CRLF", "off"},
     {"LocalEcho", "on"},   {"EnableUART", "on"},       {"AssertReset", "off"}, {"AssertProg", "off"},
-    {"TerminalOnly", "0"}, {"Reconnect", "off"},
+    {"TerminalOnly", "0"}, {"Reconnect", "off"},       {"Ports", ""},
 };
 
 Controls defaultsWith(const Controls& changes)
@@ -200,6 +201,7 @@ void TestSettingsFile::savesFactoryDefaults()
                                        "  <AssertProg>off</AssertProg>\r\n"
                                        "  <TerminalOnly>off</TerminalOnly>\r\n"
                                        "  <Reconnect>off</Reconnect>\r\n"
+                                       "  <Ports></Ports>\r\n"
                                        "</QUARNSettings1>\r\n"));
     QCOMPARE(responder.texts(), QStringList());
 }
@@ -220,9 +222,11 @@ void TestSettingsFile::roundTripsEveryControl()
     ui().buttonAssertProg->setChecked(true);
     form->connectTypeTerminalClick();
     ui().connectTypeReconnect->trigger();
-    const Controls saved = controls(*form);
-    const QString file = path(QStringLiteral("all.quarn"));
     ModalResponder responder;
+    form->AddPorts(QStringLiteral("rfc2217://[::1]:7000, /dev/ttyQUARN9"));
+    const Controls saved = controls(*form);
+    QCOMPARE(saved["Ports"], QStringLiteral("rfc2217://[::1]:7000,/dev/ttyQUARN9"));
+    const QString file = path(QStringLiteral("all.quarn"));
     form->SaveSettingsFile(file);
 
     TForm1 loaded;
@@ -280,6 +284,13 @@ void TestSettingsFile::load_data()
                                << QString();
     QTest::newRow("reconnect in capitals")
         << settingsXml("<Reconnect>ON</Reconnect>") << Controls() << QString();
+    QTest::newRow("ports") << settingsXml("<Ports> socket://localhost:7001,,/dev/ttyQUARN8 </Ports>")
+                           << Controls{{"Ports", "socket://localhost:7001,/dev/ttyQUARN8"}} << QString();
+    QTest::newRow("ports refused, all of them")
+        << settingsXml("<Parity>Odd</Parity><Ports>/dev/ttyQUARN7,COM3</Ports>")
+        << Controls{{"Parity", "Odd"}}
+        << QStringLiteral("Cannot add \"/dev/ttyQUARN7,COM3\": a port is a tty path such as /dev/ttyUSB0, "
+                          "rfc2217://HOST:PORT or socket://HOST:PORT.");
     QTest::newRow("some children") << settingsXml("<Parity>Odd</Parity><CRLF>on</CRLF>")
                                    << Controls{{"Parity", "Odd"}, {"CRLF", "on"}} << QString();
     QTest::newRow("empty root") << QByteArray("<QUARNSettings1/>") << Controls() << QString();

@@ -1,0 +1,144 @@
+// SPDX-License-Identifier: MIT
+#include "Formquarn.h"
+#include "FormquarnUi.h"
+#include "ModalResponder.h"
+#include "PseudoTerminal.h"
+#include "WindowTestMain.h"
+
+#include <QAction>
+#include <QMenu>
+#include <QWidgetAction>
+#include <QtTest>
+#include <memory>
+
+// "Add Port..." in the connect-type popup, against the real driver library: what it accepts is
+// listed from then on, in this window and every later one; what it refuses gets a box.
+namespace {
+
+const QString kRefusal = QStringLiteral("Cannot add \"%1\": a port is a tty path such as /dev/ttyUSB0, "
+                                        "rfc2217://HOST:PORT or socket://HOST:PORT.");
+
+QStringList captions(const QMenu* menu)
+{
+    QStringList texts;
+    for (const QAction* action : menu->actions()) {
+        if (!qobject_cast<const QWidgetAction*>(action))
+            texts << action->text();
+    }
+    return texts;
+}
+
+// The "Connect UART" captions of a name, whatever serial number the library gave it.
+QStringList listedAs(TForm1& form, const QString& name)
+{
+    form.ui->menuButtonBig->popup(QPoint(0, 0));
+    form.ui->menuButtonBig->hide();
+    return captions(form.ui->menuConnectUart)
+        .filter(
+            QRegularExpression(QStringLiteral("^%1 \\(PORT\\d+\\)$").arg(QRegularExpression::escape(name))));
+}
+
+} // namespace
+
+class TestAddPort : public QObject {
+    Q_OBJECT
+private slots:
+    void init();
+    void cleanup();
+
+    void addedNameIsListedForTheRun_data();
+    void addedNameIsListedForTheRun();
+    void refusedNameIsNotAdded_data();
+    void refusedNameIsNotAdded();
+    void cancelAddsNothing();
+
+private:
+    // Runs "Add Port..." answering the dialog with answer (cancelling it when empty); the boxes
+    // it showed.
+    QStringList addPort(const QString& answer);
+
+    std::unique_ptr<TForm1> form;
+};
+
+void TestAddPort::init()
+{
+    form = std::make_unique<TForm1>();
+    form->show();
+    QVERIFY(QTest::qWaitForWindowExposed(form.get()));
+}
+
+void TestAddPort::cleanup()
+{
+    form.reset();
+}
+
+QStringList TestAddPort::addPort(const QString& answer)
+{
+    ModalResponder responder(answer);
+    form->ui->connectTypeAddPort->trigger();
+    [&] { QCOMPARE(responder.dialogTitles, QStringList{QStringLiteral("Add Port")}); }();
+    return responder.texts();
+}
+
+void TestAddPort::addedNameIsListedForTheRun_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("listed");
+    QTest::newRow("rfc2217, IPv4") << "rfc2217://127.0.0.1:7101"
+                                   << "rfc2217://127.0.0.1:7101";
+    QTest::newRow("socket, host name, blanks around") << "  socket://localhost:7102 "
+                                                      << "socket://localhost:7102";
+    QTest::newRow("rfc2217, IPv6") << "rfc2217://[::1]:7103"
+                                   << "rfc2217://[::1]:7103";
+    // Stands for the path of a pseudo-terminal made for the test.
+    QTest::newRow("tty path") << "%PTY%"
+                              << "%PTY%";
+}
+
+void TestAddPort::addedNameIsListedForTheRun()
+{
+    QFETCH(QString, typed);
+    QFETCH(QString, listed);
+    const PseudoTerminal pty;
+    typed.replace(QStringLiteral("%PTY%"), QString::fromLocal8Bit(pty.portPath()));
+    listed.replace(QStringLiteral("%PTY%"), QString::fromLocal8Bit(pty.portPath()));
+    QCOMPARE(addPort(typed), QStringList());
+    QCOMPARE(form->addedPorts.text(), listed);
+    QCOMPARE(listedAs(*form, listed).size(), 1);
+    // Added once: the same name again changes nothing.
+    QCOMPARE(addPort(listed), QStringList());
+    QCOMPARE(form->addedPorts.text(), listed);
+    // For the rest of the run: a later window lists it too, once.
+    form = std::make_unique<TForm1>();
+    QCOMPARE(listedAs(*form, listed).size(), 1);
+    QCOMPARE(form->addedPorts.text(), QString());
+}
+
+void TestAddPort::refusedNameIsNotAdded_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::newRow("a Windows port") << "COM3";
+    QTest::newRow("relative path") << "ttyUSB0";
+    QTest::newRow("no port number") << "rfc2217://127.0.0.1";
+    QTest::newRow("port out of range") << "socket://127.0.0.1:65536";
+    QTest::newRow("no host") << "socket://:7104";
+    QTest::newRow("other scheme") << "telnet://127.0.0.1:7105";
+    QTest::newRow("one bad among good") << "rfc2217://127.0.0.1:7106,COM4";
+}
+
+void TestAddPort::refusedNameIsNotAdded()
+{
+    QFETCH(QString, typed);
+    QCOMPARE(addPort(typed), QStringList{kRefusal.arg(typed)});
+    QCOMPARE(form->addedPorts.text(), QString());
+    QCOMPARE(listedAs(*form, QStringLiteral("rfc2217://127.0.0.1:7106")), QStringList());
+}
+
+void TestAddPort::cancelAddsNothing()
+{
+    QCOMPARE(addPort(QString()), QStringList());
+    QCOMPARE(form->addedPorts.text(), QString());
+}
+
+WINDOW_TEST_MAIN(QApplication, TestAddPort)
+#include "tst_addport.moc"
