@@ -136,6 +136,7 @@ void TestAddPort::refusedNameIsNotAdded()
 
 void TestAddPort::cancelAddsNothing()
 {
+    QCOMPARE(form->ui->popupConnectType->actions().last(), form->ui->connectTypeAddPort);
     QCOMPARE(addPort(QString()), QStringList());
     QCOMPARE(form->addedPorts.text(), QString());
 }
