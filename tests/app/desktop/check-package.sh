@@ -42,6 +42,7 @@ unexpected=$(grep -v -e '/$' -e '^./usr/share/' -e '^./usr/bin/QuarnTerm$' \
 [ -z "$unexpected" ] || fail "the package holds more: $unexpected"
 
 dpkg-deb -x "$deb" "$out/root"
+"$(dirname "$0")/check-copyright.pl" "$out/root/usr/share/doc/quarnterm/copyright" || fail "the copyright file"
 changelog=$out/changelog
 gunzip -c "$out/root/usr/share/doc/quarnterm/changelog.gz" >"$changelog"
 [ "$(dpkg-parsechangelog -l "$changelog" -S Version)" = "$version" ] ||
