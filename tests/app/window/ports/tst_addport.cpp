@@ -46,10 +46,12 @@ private slots:
     void init();
     void cleanup();
 
-    void addedNameIsListedForTheRun_data();
-    void addedNameIsListedForTheRun();
+    void acceptedNamesAreKept_data();
+    void acceptedNamesAreKept();
     void refusedNameIsNotAdded_data();
     void refusedNameIsNotAdded();
+    // Last: the pseudo-terminal's path stays listed for the run, and a later one may get it again.
+    void addedPortIsListedForTheRun();
     void cancelAddsNothing();
 
 private:
@@ -80,37 +82,42 @@ QStringList TestAddPort::addPort(const QString& answer)
     return responder.texts();
 }
 
-void TestAddPort::addedNameIsListedForTheRun_data()
+void TestAddPort::acceptedNamesAreKept_data()
 {
     QTest::addColumn<QString>("typed");
-    QTest::addColumn<QString>("listed");
+    QTest::addColumn<QString>("kept");
     QTest::newRow("rfc2217, IPv4") << "rfc2217://127.0.0.1:7101"
                                    << "rfc2217://127.0.0.1:7101";
     QTest::newRow("socket, host name, blanks around") << "  socket://localhost:7102 "
                                                       << "socket://localhost:7102";
     QTest::newRow("rfc2217, IPv6") << "rfc2217://[::1]:7103"
                                    << "rfc2217://[::1]:7103";
-    // Stands for the path of a pseudo-terminal made for the test.
-    QTest::newRow("tty path") << "%PTY%"
-                              << "%PTY%";
+    QTest::newRow("two at once, one twice") << "/dev/ttyQUARN1, socket://127.0.0.1:7104,/dev/ttyQUARN1"
+                                            << "/dev/ttyQUARN1,socket://127.0.0.1:7104";
 }
 
-void TestAddPort::addedNameIsListedForTheRun()
+void TestAddPort::acceptedNamesAreKept()
 {
     QFETCH(QString, typed);
-    QFETCH(QString, listed);
-    const PseudoTerminal pty;
-    typed.replace(QStringLiteral("%PTY%"), QString::fromLocal8Bit(pty.portPath()));
-    listed.replace(QStringLiteral("%PTY%"), QString::fromLocal8Bit(pty.portPath()));
+    QFETCH(QString, kept);
     QCOMPARE(addPort(typed), QStringList());
-    QCOMPARE(form->addedPorts.text(), listed);
-    QCOMPARE(listedAs(*form, listed).size(), 1);
-    // Added once: the same name again changes nothing.
-    QCOMPARE(addPort(listed), QStringList());
-    QCOMPARE(form->addedPorts.text(), listed);
-    // For the rest of the run: a later window lists it too, once.
+    QCOMPARE(form->addedPorts.text(), kept);
+    // Added once: the same names again change nothing.
+    QCOMPARE(addPort(kept), QStringList());
+    QCOMPARE(form->addedPorts.text(), kept);
+}
+
+void TestAddPort::addedPortIsListedForTheRun()
+{
+    const PseudoTerminal pty;
+    const QString path = QString::fromLocal8Bit(pty.portPath());
+    QCOMPARE(addPort(path), QStringList());
+    QCOMPARE(listedAs(*form, path).size(), 1);
+    QCOMPARE(addPort(path), QStringList());
+    QCOMPARE(listedAs(*form, path).size(), 1);
+    // For the rest of the run: a later window lists it too, once, without having added it.
     form = std::make_unique<TForm1>();
-    QCOMPARE(listedAs(*form, listed).size(), 1);
+    QCOMPARE(listedAs(*form, path).size(), 1);
     QCOMPARE(form->addedPorts.text(), QString());
 }
 
@@ -123,15 +130,19 @@ void TestAddPort::refusedNameIsNotAdded_data()
     QTest::newRow("port out of range") << "socket://127.0.0.1:65536";
     QTest::newRow("no host") << "socket://:7104";
     QTest::newRow("other scheme") << "telnet://127.0.0.1:7105";
-    QTest::newRow("one bad among good") << "rfc2217://127.0.0.1:7106,COM4";
+    // %PTY% stands for the path of a pseudo-terminal made for the test.
+    QTest::newRow("one bad among good") << "%PTY%,COM4";
 }
 
 void TestAddPort::refusedNameIsNotAdded()
 {
     QFETCH(QString, typed);
+    const PseudoTerminal pty;
+    const QString path = QString::fromLocal8Bit(pty.portPath());
+    typed.replace(QStringLiteral("%PTY%"), path);
     QCOMPARE(addPort(typed), QStringList{kRefusal.arg(typed)});
     QCOMPARE(form->addedPorts.text(), QString());
-    QCOMPARE(listedAs(*form, QStringLiteral("rfc2217://127.0.0.1:7106")), QStringList());
+    QCOMPARE(listedAs(*form, path), QStringList());
 }
 
 void TestAddPort::cancelAddsNothing()
