@@ -93,8 +93,8 @@ void NetworkPortChannel::receive(std::chrono::milliseconds wait)
     {
         // A full queue waits for the reader; meanwhile TCP holds the server back.
         std::unique_lock lock(stateMutex_);
-        if (queued_.size() >= kMaxQueued) {
-            received_.wait_for(lock, wait, [this] { return queued_.size() < kMaxQueued; });
+        if (waiting() >= kMaxQueued) {
+            received_.wait_for(lock, wait, [this] { return waiting() < kMaxQueued; });
             return;
         }
     }
@@ -106,11 +106,16 @@ void NetworkPortChannel::receive(std::chrono::milliseconds wait)
         const ssize_t got = recv(socket_.get(), receiveBuffer_.data(), receiveBuffer_.size(), MSG_DONTWAIT);
         if (got > 0) {
             std::lock_guard lock(stateMutex_);
+            // What was read goes; the rest moves to the front only now and then.
+            if (queuedStart_ > 0 && queuedStart_ >= queued_.size() / 2) {
+                queued_.erase(queued_.begin(), queued_.begin() + std::ptrdiff_t(queuedStart_));
+                queuedStart_ = 0;
+            }
             if (session_)
                 session_->receive(receiveBuffer_.data(), std::size_t(got), queued_);
             else
                 queued_.insert(queued_.end(), receiveBuffer_.begin(), receiveBuffer_.begin() + got);
-            if (std::size_t(got) < receiveBuffer_.size() || queued_.size() >= kMaxQueued)
+            if (std::size_t(got) < receiveBuffer_.size() || waiting() >= kMaxQueued)
                 break;
             continue;
         }
@@ -173,7 +178,7 @@ void NetworkPortChannel::sendQueuedNow()
 std::size_t NetworkPortChannel::queuedSize()
 {
     std::lock_guard lock(stateMutex_);
-    return queued_.size();
+    return waiting();
 }
 
 ZU_STATUS NetworkPortChannel::queueStatus(uint32_t& bytes)
@@ -207,9 +212,13 @@ ZU_STATUS NetworkPortChannel::read(uint8_t* buffer, uint32_t size, uint32_t& byt
     if (isLost())
         return ZU_DEVICE_LOST;
     std::lock_guard lock(stateMutex_);
-    const std::size_t n = std::min<std::size_t>(size, queued_.size());
-    std::memcpy(buffer, queued_.data(), n);
-    queued_.erase(queued_.begin(), queued_.begin() + std::ptrdiff_t(n));
+    const std::size_t n = std::min<std::size_t>(size, waiting());
+    std::memcpy(buffer, queued_.data() + queuedStart_, n);
+    queuedStart_ += n;
+    if (queuedStart_ == queued_.size()) {
+        queued_.clear();
+        queuedStart_ = 0;
+    }
     bytesRead = static_cast<uint32_t>(n);
     received_.notify_all(); // room again for a receiver held back by a full queue
     return ZU_OK;
@@ -399,6 +408,7 @@ ZU_STATUS NetworkPortChannel::reset()
         return ZU_DEVICE_LOST;
     std::lock_guard lock(stateMutex_);
     queued_.clear();
+    queuedStart_ = 0;
     received_.notify_all();
     return ZU_OK;
 }

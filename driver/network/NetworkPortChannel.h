@@ -66,6 +66,7 @@ private:
     // sendMutex_.
     std::size_t sendData(const uint8_t* data, std::size_t size);
     std::size_t queuedSize();
+    std::size_t waiting() const { return queued_.size() - queuedStart_; } // under stateMutex_
     // Sends what the session has queued until done or the deadline; the caller holds sendMutex_.
     // False when something is left.
     bool sendQueued(Clock::time_point deadline);
@@ -87,7 +88,9 @@ private:
     std::mutex settingsMutex_;      // one command and its answer at a time
     std::mutex stateMutex_;         // the session and the queue; never held while waiting on the socket
     std::condition_variable received_;
+    // Data bytes for the reader: those before queuedStart_ were read already.
     std::vector<uint8_t> queued_;
+    std::size_t queuedStart_ = 0;
     std::vector<uint8_t> receiveBuffer_; // the receiver's
     std::vector<uint8_t> encoded_;       // the writer's
     std::atomic<bool> lost_{false};

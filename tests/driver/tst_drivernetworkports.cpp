@@ -304,6 +304,54 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(ZU_GetQueueStatus(port.handle, &queued), ZU_STATUS(ZU_DEVICE_LOST), 2000);
     }
 
+    void writesToAServerThatDoesNotReadAreBoundedAndPartial()
+    {
+        // The kernel completes the connection; nobody reads it, nor answers the negotiation, so the
+        // port serves without settings once the open's time is up.
+        const Listener silent;
+        const QByteArray name = url("rfc2217", silent.port);
+        QCOMPARE(ZU_AddPorts(name.constData()), ZU_STATUS(ZU_OK));
+        enumerate();
+        OpenPort port(name);
+        QCOMPARE(port.status, ZU_STATUS(ZU_OK));
+        QCOMPARE(ZU_SetBaudRate(port.handle, 9600), ZU_STATUS(ZU_NOT_SUPPORTED));
+
+        // IAC bytes only, each doubled on the wire, so the socket fills part-way through pairs.
+        const QByteArray iacs(1 << 20, '\xff');
+        qint64 written = 0;
+        for (uint32_t went = uint32_t(iacs.size()); went > 0;) {
+            const auto start = Clock::now();
+            went = 0;
+            QCOMPARE(ZU_Write(port.handle, iacs.constData(), uint32_t(iacs.size()), &went),
+                     ZU_STATUS(ZU_OK));
+            QVERIFY(Clock::now() - start < 1s);
+            written += went;
+        }
+        QVERIFY(written > 0);
+
+        // What reached the server is the opening, then two IACs for each byte written, whole.
+        const FileDescriptor server(
+            accept4(silent.fd.get(), nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC));
+        QVERIFY(server);
+        const QByteArray opening("\xff\xfb\x00\xff\xfd\x00\xff\xfb\x03\xff\xfd\x03\xff\xfb\x2c", 15);
+        const qint64 expected = opening.size() + 2 * written + 1;
+        QByteArray stream;
+        bool tailSent = false;
+        const QDeadlineTimer deadline(20000);
+        while (stream.size() < expected && !deadline.hasExpired()) {
+            stream += receiveUntilQuiet(server.get(), 100ms);
+            if (!tailSent && stream.size() >= expected - 2) {
+                // A pair cut in two is finished before the next data.
+                QVERIFY(port.write("A"));
+                tailSent = true;
+            }
+        }
+        QCOMPARE(stream.size(), expected);
+        QVERIFY(stream.startsWith(opening));
+        QCOMPARE(stream.mid(opening.size()).count('\xff'), 2 * written);
+        QCOMPARE(stream.back(), 'A');
+    }
+
     void nothingListeningFailsWithinTheBound_data()
     {
         QTest::addColumn<QByteArray>("scheme");
