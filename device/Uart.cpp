@@ -212,6 +212,11 @@ OwnedText CUart::GetTypeName(std::uint32_t index) const
     return index < deviceCount ? copyText(zuChipType(deviceList[index].type).model) : nullptr;
 }
 
+bool CUart::IsNetworkPort(std::uint32_t index) const
+{
+    return index < deviceCount && deviceList[index].type == ZU_TYPE_QN1000;
+}
+
 ZU_STATUS CUart::SetBaudRate(std::uint32_t rate)
 {
     baudRate = rate;

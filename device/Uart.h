@@ -37,6 +37,8 @@ public:
     OwnedText GetDescription(std::uint32_t index) const;
     std::uint32_t GetChannelCount(std::uint32_t index) const;
     OwnedText GetTypeName(std::uint32_t index) const;
+    // A port reached over the network: listed whether or not anything answers at its address.
+    bool IsNetworkPort(std::uint32_t index) const;
 
     ZU_STATUS SetBaudRate(std::uint32_t baudRate);
     ZU_STATUS SetDataBits(std::uint8_t code);

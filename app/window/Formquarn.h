@@ -3,6 +3,7 @@
 #define FORMQUARN_H
 
 #include "AddedPorts.h"
+#include "PortProbe.h"
 #include "Uart.h"
 
 #include <QByteArray>
@@ -197,6 +198,8 @@ private:
     // waits for while "Reconnect When Back" is on.
     std::optional<DeviceIdentity> connectedDevice;
     std::optional<DeviceIdentity> awaitedDevice;
+    // Tells the reconnect's looks when an awaited network port takes connections again.
+    PortProbe portProbe;
     // Bytes for the transmit worker that its buffer had no room for yet, oldest first.
     QByteArray transmitQueue;
     // Timer1 was stopped by its own tick, not by anybody else.
