@@ -2,6 +2,7 @@
 #include "PortProbe.h"
 #include "Uart.h"
 
+#include <QElapsedTimer>
 #include <QtTest>
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -37,6 +38,20 @@ public:
     quint16 port = 0;
 };
 
+// Asks again and again, as the reconnect's looks do, until the probe says yes; false when it has
+// not within seconds. (QTRY_VERIFY would ask once more after a yes, and that asking starts anew.)
+bool saysOpened(PortProbe& probe, const std::string& description)
+{
+    QElapsedTimer asking;
+    asking.start();
+    while (asking.elapsed() < 5000) {
+        if (probe.opened(description))
+            return true;
+        QTest::qWait(10);
+    }
+    return false;
+}
+
 } // namespace
 
 class TestPortProbe : public QObject {
@@ -58,10 +73,10 @@ void TestPortProbe::opensOnlyWhatTakesConnections()
     PortProbe probe;
     // The first asking only starts a look.
     QVERIFY(!probe.opened(open.url()));
-    QTRY_VERIFY(probe.opened(open.url()));
+    QVERIFY(saysOpened(probe, open.url()));
     // An answer counts once: the next asking starts a new look.
     QVERIFY(!probe.opened(open.url()));
-    QTRY_VERIFY(probe.opened(open.url()));
+    QVERIFY(saysOpened(probe, open.url()));
 
     for (int look = 0; look < 20; ++look) {
         QVERIFY(!probe.opened(closed.url()));
@@ -81,7 +96,7 @@ void TestPortProbe::otherDescriptionStartsItsOwnLook()
     // The first port's answer is not the second's.
     QTest::qWait(200);
     QVERIFY(!probe.opened(second.url()));
-    QTRY_VERIFY(probe.opened(second.url()));
+    QVERIFY(saysOpened(probe, second.url()));
 }
 
 QTEST_GUILESS_MAIN(TestPortProbe)

@@ -92,8 +92,9 @@ void TestAddPort::acceptedNamesAreKept_data()
                                                       << "socket://localhost:7102";
     QTest::newRow("rfc2217, IPv6") << "rfc2217://[::1]:7103"
                                    << "rfc2217://[::1]:7103";
-    QTest::newRow("two at once, one twice") << "/dev/ttyQUARN1, socket://127.0.0.1:7104,/dev/ttyQUARN1"
-                                            << "/dev/ttyQUARN1,socket://127.0.0.1:7104";
+    QTest::newRow("two at once, one twice")
+        << "rfc2217://127.0.0.1:7104, socket://127.0.0.1:7105,rfc2217://127.0.0.1:7104"
+        << "rfc2217://127.0.0.1:7104,socket://127.0.0.1:7105";
 }
 
 void TestAddPort::acceptedNamesAreKept()
@@ -105,6 +106,9 @@ void TestAddPort::acceptedNamesAreKept()
     // Added once: the same names again change nothing.
     QCOMPARE(addPort(kept), QStringList());
     QCOMPARE(form->addedPorts.text(), kept);
+    // Listed without being connected to: nothing listens at these addresses.
+    for (const QString& name : kept.split(QLatin1Char(',')))
+        QCOMPARE(listedAs(*form, name).size(), 1);
 }
 
 void TestAddPort::addedPortIsListedForTheRun()
