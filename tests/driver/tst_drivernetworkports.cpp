@@ -228,9 +228,11 @@ private slots:
     {
         Ser2netServer server(Ser2netServer::Accepter::Telnet);
         QVERIFY(server.isValid());
-        qputenv("ZUKQIO_PORTS", server.url());
+        // By name, so the resolver's way is taken too.
+        const QByteArray name = "rfc2217://localhost:" + QByteArray::number(server.port());
+        qputenv("ZUKQIO_PORTS", name);
         enumerate();
-        OpenPort port(server.url());
+        OpenPort port(name);
         QCOMPARE(port.status, ZU_STATUS(ZU_OK));
         QCOMPARE(ZU_SetBaudRate(port.handle, 115200), ZU_STATUS(ZU_NOT_SUPPORTED));
         QCOMPARE(ZU_SetDataCharacteristics(port.handle, 0, 0, 0), ZU_STATUS(ZU_NOT_SUPPORTED));
