@@ -455,7 +455,8 @@ void TestWindow::popupMenus_data()
     QTest::addColumn<QStringList>("entries");
     QTest::addColumn<QWidget*>("view"); // whose context menu it is, if any
     QTest::newRow("connect type") << ui().popupConnectType
-                                  << QStringList{"Quarn Board", "Terminal Only", "-", "Reconnect When Back"}
+                                  << QStringList{"Quarn Board", "Terminal Only", "-", "Reconnect When Back",
+                                                 "-",           "Add Port..."}
                                   << (QWidget*)nullptr;
     QTest::newRow("text view") << ui().popupMemoTextContext << QStringList{"&Copy", "&Paste", "Clea&r"}
                                << (QWidget*)ui().memoText;
