@@ -146,7 +146,9 @@ protected:
 private:
     // A slot that runs handler and shows its failure in the standard error box itself, so that no
     // failure unwinds through the widget or event loop that emitted the signal.
-    static std::function<void()> ShowingFailure(std::function<void()> handler);
+    std::function<void()> ShowingFailure(std::function<void()> handler);
+    // Shows the failure being handled in the standard error box.
+    void ShowCurrentFailure();
 
     enum class ConnectOrigin { ApplicationMenu, Dropdown };
     // A connection's device as the user chose it. Found again by its caption (description and
