@@ -140,6 +140,11 @@ ZU_STATUS CUart::AddPorts(const char* names)
     return fnAddPorts != nullptr ? fnAddPorts(names) : kMissingEntryPoint;
 }
 
+std::uint32_t CUart::GetDeviceCount() const
+{
+    return deviceCount;
+}
+
 ZU_STATUS CUart::OpenDevice(std::uint32_t index)
 {
     if (index >= deviceCount)

@@ -27,6 +27,8 @@ public:
     // Names more ports (tty paths, rfc2217:// or socket:// URLs, comma-separated) for the
     // library to list from now on, in every channel's list.
     ZU_STATUS AddPorts(const char* names);
+    // Entries in the list of the last enumeration.
+    std::uint32_t GetDeviceCount() const;
     ZU_STATUS OpenDevice(std::uint32_t index);
     ZU_STATUS CloseDevice();
     int IsOpen() const;

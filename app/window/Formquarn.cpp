@@ -26,7 +26,7 @@
 
 TForm1::TForm1(QWidget* parent)
     : QMainWindow(parent), ui(std::make_unique<FormquarnUi>()),
-      renderGate(std::make_shared<RenderGate>(this))
+      renderGate(std::make_shared<RenderGate>(this, [this] { ShowCurrentFailure(); }))
 {
     ui->setupUi(this);
 
@@ -124,11 +124,11 @@ TForm1::~TForm1()
 
 std::function<void()> TForm1::ShowingFailure(std::function<void()> handler)
 {
-    return [handler = std::move(handler)] {
+    return [this, handler = std::move(handler)] {
         try {
             handler();
         } catch (...) {
-            QuarnApplication::showCurrentFailure();
+            ShowCurrentFailure();
         }
     };
 }
@@ -137,6 +137,13 @@ void TForm1::ShowError(const QString& text)
 {
     QMessageBox box(QMessageBox::NoIcon, QStringLiteral("Error"), text, QMessageBox::Ok, this);
     box.exec();
+}
+
+void TForm1::ShowCurrentFailure()
+{
+    QuarnApplication::showCurrentFailure();
+    // The handler stopped part way, maybe past a change that its own refresh would have shown.
+    WakeTimer1();
 }
 
 void TForm1::menuButtonBigButtons0Click()
