@@ -238,7 +238,11 @@ void TerminalView::copy() const
 
 void TerminalView::paste()
 {
-    QString text = QGuiApplication::clipboard()->text();
+    paste(QGuiApplication::clipboard()->text());
+}
+
+void TerminalView::paste(QString text)
+{
     text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
     text.replace(u'\r', kLineBreak);
     if (text.isEmpty())
@@ -276,6 +280,11 @@ QString TerminalView::text() const
 int TerminalView::caretPosition() const
 {
     return lines.offsetOf(caret);
+}
+
+bool TerminalView::atLineStart() const
+{
+    return lines.line(lines.lineCount() - 1).text.isEmpty();
 }
 
 int TerminalView::selectionStart() const
