@@ -41,9 +41,10 @@ double feed(TForm1& form, RenderGate& gate, const QByteArray& pattern)
 {
     const auto start = std::chrono::steady_clock::now();
     int offset = 0;
+    const std::uint64_t generation = gate.newGeneration();
     for (qint64 sent = 0; sent < bytesPerPayload; sent += kBlockSize) {
         const auto* block = reinterpret_cast<const std::uint8_t*>(pattern.constData() + offset);
-        gate.run([&] { form.DisplayReceived(block, kBlockSize); });
+        gate.run(generation, [&] { form.DisplayReceived(block, kBlockSize); });
         offset = (offset + kBlockSize) % (pattern.size() - kBlockSize);
     }
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
@@ -61,7 +62,7 @@ int main(int argc, char* argv[])
     TForm1 form;
     form.resize(772, 442);
     form.show();
-    RenderGate gate(&form);
+    RenderGate gate(&form, [] {});
     const bool hold = hasSwitch(argc, argv, "hold");
     form.ui->buttonHold->setChecked(hold);
 
