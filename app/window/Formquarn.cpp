@@ -3,6 +3,7 @@
 
 #include "ClickableSubMenus.h"
 #include "FormquarnUi.h"
+#include "HoldQueue.h"
 #include "QuarnApplication.h"
 #include "RenderGate.h"
 #include "RibbonPager.h"
@@ -20,12 +21,13 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QShortcut>
 #include <QTabWidget>
 #include <QTimer>
 #include <QToolButton>
 
 TForm1::TForm1(QWidget* parent)
-    : QMainWindow(parent), ui(std::make_unique<FormquarnUi>()),
+    : QMainWindow(parent), ui(std::make_unique<FormquarnUi>()), holdQueue(std::make_unique<HoldQueue>()),
       renderGate(std::make_shared<RenderGate>(this, [this] { ShowCurrentFailure(); }))
 {
     ui->setupUi(this);
@@ -88,6 +90,22 @@ TForm1::TForm1(QWidget* parent)
     connect(ui->Paste1, &QAction::triggered, this, &TForm1::onPopupMemoPaste);
     connect(ui->Clear1, &QAction::triggered, this, &TForm1::onPopupMemoClear);
     connect(ui->MenuItem3, &QAction::triggered, this, &TForm1::onPopupMemoClear);
+    connect(ui->buttonHold, &QToolButton::toggled, this, &TForm1::buttonHoldToggled);
+    connect(ui->timerHoldStatus, &QTimer::timeout, this, &TForm1::UpdateHoldStatus);
+    connect(ui->buttonFindNext, &QToolButton::clicked, this, &TForm1::buttonFindNextClick);
+    connect(ui->buttonFindPrevious, &QToolButton::clicked, this, &TForm1::buttonFindPreviousClick);
+    connect(ui->editFind, &QLineEdit::returnPressed, this, &TForm1::buttonFindNextClick);
+    connect(ui->editFind, &QLineEdit::textEdited, this, &TForm1::editFindEdited);
+    // Ctrl+F is a control code for the device; F3 finds while a view has the keyboard.
+    for (TerminalView* view : {ui->memoText, ui->memoHex}) {
+        for (const auto& [key, find] :
+             {std::pair{QKeySequence(Qt::Key_F3), &TForm1::buttonFindNextClick},
+              std::pair{QKeySequence(Qt::SHIFT | Qt::Key_F3), &TForm1::buttonFindPreviousClick}}) {
+            auto* shortcut = new QShortcut(key, view);
+            shortcut->setContext(Qt::WidgetWithChildrenShortcut);
+            connect(shortcut, &QShortcut::activated, this, find);
+        }
+    }
 
     // The channels are members, constructed before this body in declaration order.
     ui->memoText->clear();

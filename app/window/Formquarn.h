@@ -20,6 +20,7 @@ struct FileDialogDefinition;
 class QAction;
 class QFile;
 class QMenu;
+class HoldQueue;
 class TInThread;
 class TOutThread;
 class RenderGate;
@@ -56,6 +57,17 @@ public:
     void DisplayReceived(const std::uint8_t* bytes, std::int32_t count);
     void DisplayEcho(std::uint8_t byte);
     void AppendByte(std::uint8_t byte);
+
+    // Hold (Formquarn_hold.cpp): while "Hold" is down, what would change the views waits here.
+    // Tests put a queue of their own bound in its place.
+    std::unique_ptr<HoldQueue> holdQueue;
+    void buttonHoldToggled(bool down);
+    void UpdateHoldStatus();
+
+    // Find (Formquarn_find.cpp).
+    void buttonFindNextClick();
+    void buttonFindPreviousClick();
+    void editFindEdited();
 
     // Transfer threads (Formquarn_threads.cpp).
     void StartThreads();
@@ -198,6 +210,11 @@ private:
     bool OpenControlChannel(std::uint32_t index);
 
     bool EndsLine(std::uint8_t byte) const;
+    // Renders what waited while the views were held, as if it came now.
+    void ReleaseHold();
+    // Something more waits in holdQueue.
+    void NoteHeld();
+    void FindInActiveView(bool next);
     void AppendBytes(const std::uint8_t* bytes, std::int32_t count);
     void BeginRender();
     void EndRender();
@@ -217,6 +234,8 @@ private:
     PortProbe portProbe;
     // Bytes for the transmit worker that its buffer had no room for yet, oldest first.
     QByteArray transmitQueue;
+    // "Hold" is down: received and echoed bytes go to holdQueue instead of the views.
+    bool holding = false;
     // Timer1 was stopped by its own tick, not by anybody else.
     bool timerResting = false;
 };

@@ -41,6 +41,8 @@ constexpr int kDroppedDownRows = 8;
 constexpr std::chrono::milliseconds kTimerInterval{1};
 // How often a lost device is looked for while the window waits for it to come back.
 constexpr std::chrono::milliseconds kReconnectLookInterval{500};
+// How often the count of held bytes is brought up to date.
+constexpr std::chrono::milliseconds kHoldStatusInterval{100};
 // UI timers on the desktop platform the window was designed for tick no faster than this; ours
 // keep the same pace instead of waking the UI thread a thousand times a second.
 constexpr std::chrono::milliseconds kUiTimerFloor{10};
@@ -99,6 +101,17 @@ QToolButton* largeButton(RibbonGroup* group, const QString& text, RibbonPicture 
     button->setFocusPolicy(Qt::NoFocus);
     button->setMinimumWidth(44);
     group->body()->layout()->addWidget(button);
+    return button;
+}
+
+// A caption-only button, placed by the caller.
+QToolButton* smallButton(RibbonGroup* group, const QString& text, const char* name)
+{
+    auto* button = named(new QToolButton(group->body()), name);
+    button->setText(text);
+    button->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    button->setAutoRaise(true);
+    button->setFocusPolicy(Qt::NoFocus);
     return button;
 }
 
@@ -290,6 +303,21 @@ void FormquarnUi::setupUi(QMainWindow* window)
     buttonPaste = largeButton(tbEdit, QStringLiteral("Paste"), RibbonPicture::Paste, "buttonPaste");
     buttonCopy = largeButton(tbEdit, QStringLiteral("Copy"), RibbonPicture::Copy, "buttonCopy");
     buttonClear = largeButton(tbEdit, QStringLiteral("Clear"), RibbonPicture::Clear, "buttonClear");
+    buttonHold = largeButton(tbEdit, QStringLiteral("Hold"), RibbonPicture::Hold, "buttonHold");
+    buttonHold->setCheckable(true);
+    tbFind = addGroup(pageEdit, QStringLiteral("Find"), "tbFind");
+    auto* findGrid = new QGridLayout(tbFind->body());
+    findGrid->setContentsMargins(4, 6, 4, 2);
+    findGrid->setSpacing(3);
+    editFind = named(new QLineEdit(tbFind->body()), "editFind");
+    editFind->setAccessibleName(QStringLiteral("Find"));
+    editFind->setMinimumWidth(160);
+    findGrid->addWidget(editFind, 0, 0, 1, 2);
+    buttonFindNext = smallButton(tbFind, QStringLiteral("Next"), "buttonFindNext");
+    buttonFindPrevious = smallButton(tbFind, QStringLiteral("Previous"), "buttonFindPrevious");
+    findGrid->addWidget(buttonFindNext, 1, 0);
+    findGrid->addWidget(buttonFindPrevious, 1, 1);
+    findGrid->setRowStretch(2, 1);
 
     pageBoard = addPage(tbPager, QStringLiteral("Board"), "pageBoard");
     tbBoardControl = addGroup(pageBoard, QStringLiteral("Control"), "tbBoardControl");
@@ -398,6 +426,9 @@ void FormquarnUi::setupUi(QMainWindow* window)
         statusPanels[i]->setObjectName(QStringLiteral("statusPanel%1").arg(i));
         statusBar->addWidget(statusPanels[i]);
     }
+    statusHold = named(new QLabel(statusBar), "statusHold");
+    statusBar->addWidget(statusHold);
+    statusHold->hide();
     statusPanels[4]->setEnabled(false);
     statusPanels[5]->setEnabled(false);
     window->setStatusBar(statusBar);
@@ -431,4 +462,8 @@ void FormquarnUi::setupUi(QMainWindow* window)
     // Started only while a lost device is awaited.
     timerReconnect = named(new QTimer(window), "timerReconnect");
     timerReconnect->setInterval(kReconnectLookInterval);
+    // Started when more bytes wait while the views are held.
+    timerHoldStatus = named(new QTimer(window), "timerHoldStatus");
+    timerHoldStatus->setSingleShot(true);
+    timerHoldStatus->setInterval(kHoldStatusInterval);
 }

@@ -10,6 +10,7 @@ class QAction;
 class QCheckBox;
 class QComboBox;
 class QLabel;
+class QLineEdit;
 class QMainWindow;
 class QMenu;
 class QPushButton;
@@ -38,6 +39,7 @@ public:
     QMenu* menuButtonBig = nullptr;
     QTimer* Timer1 = nullptr;
     QTimer* timerReconnect = nullptr;
+    QTimer* timerHoldStatus = nullptr;
     QWidget* pageTerminal = nullptr;
     RibbonGroup* tbUartSettings = nullptr;
     QLabel* Label5 = nullptr;
@@ -81,6 +83,11 @@ public:
     QToolButton* buttonPaste = nullptr;
     QToolButton* buttonCopy = nullptr;
     QToolButton* buttonClear = nullptr;
+    QToolButton* buttonHold = nullptr;
+    RibbonGroup* tbFind = nullptr;
+    QLineEdit* editFind = nullptr;
+    QToolButton* buttonFindNext = nullptr;
+    QToolButton* buttonFindPrevious = nullptr;
     QToolButton* buttonReceive = nullptr;
     QToolButton* buttonSend = nullptr;
     QToolButton* buttonLog = nullptr;
@@ -106,6 +113,8 @@ public:
     // The status bar's six panels: "Terminal:", terminal state, "Board Control:", board state,
     // "File:" and file name (the last two drawn disabled).
     std::array<QLabel*, 6> statusPanels{};
+    // Shown only while the views are held: how many bytes wait.
+    QLabel* statusHold = nullptr;
 
     // Entries of the application menu. The two connect sub-menus start with their heading; the
     // entries built at run time follow it.

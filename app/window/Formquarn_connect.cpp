@@ -195,6 +195,13 @@ void TForm1::keyPressEvent(QKeyEvent* event)
         event->accept();
         return;
     }
+    // Scroll Lock is a lock key, which Qt never lets be a shortcut; whatever has the focus passes
+    // it on, and it toggles "Hold" from anywhere in the window.
+    if (event->key() == Qt::Key_ScrollLock) {
+        ui->buttonHold->toggle();
+        event->accept();
+        return;
+    }
     QMainWindow::keyPressEvent(event);
 }
 

@@ -2,6 +2,7 @@
 #include "Formquarn.h"
 
 #include "FormquarnUi.h"
+#include "HoldQueue.h"
 #include "Quarnthread.h"
 #include "TerminalView.h"
 
@@ -126,6 +127,11 @@ void TForm1::AppendBytes(const std::uint8_t* bytes, std::int32_t count)
 
 void TForm1::DisplayReceived(const std::uint8_t* bytes, std::int32_t count)
 {
+    if (holding) {
+        holdQueue->pushBytes(bytes, count, std::chrono::system_clock::now());
+        NoteHeld();
+        return;
+    }
     BeginRender();
     AppendBytes(bytes, count);
     EndRender();
@@ -133,6 +139,11 @@ void TForm1::DisplayReceived(const std::uint8_t* bytes, std::int32_t count)
 
 void TForm1::DisplayEcho(std::uint8_t byte)
 {
+    if (holding) {
+        holdQueue->pushBytes(&byte, 1, std::chrono::system_clock::now());
+        NoteHeld();
+        return;
+    }
     BeginRender();
     AppendByte(byte);
     EndRender();

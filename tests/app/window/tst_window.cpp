@@ -221,7 +221,8 @@ void TestWindow::ribbonGroups_data()
                                                      ui().tbUartControl, ui().tbBoard, ui().tbSettings}
                               << QStringList{"Connection", "Settings", "Control", "Display",
                                              "Configuration"};
-    QTest::newRow("Edit") << ui().pageEdit << QList<RibbonGroup*>{ui().tbEdit} << QStringList{"Edit"};
+    QTest::newRow("Edit") << ui().pageEdit << QList<RibbonGroup*>{ui().tbEdit, ui().tbFind}
+                          << QStringList{"Edit", "Find"};
     QTest::newRow("Board") << ui().pageBoard << QList<RibbonGroup*>{ui().tbBoardControl, ui().tbOutput}
                            << QStringList{"Control", "Output"};
     QTest::newRow("Next Release") << ui().pageNextRelease << QList<RibbonGroup*>{ui().tbFile}
@@ -272,6 +273,10 @@ void TestWindow::controls_data()
     row("buttonPaste", u.buttonPaste, u.tbEdit, "QToolButton", "Paste", true, false, -1);
     row("buttonCopy", u.buttonCopy, u.tbEdit, "QToolButton", "Copy", true, false, -1);
     row("buttonClear", u.buttonClear, u.tbEdit, "QToolButton", "Clear", true, false, -1);
+    row("buttonHold", u.buttonHold, u.tbEdit, "QToolButton", "Hold", true, false, 0);
+    row("editFind", u.editFind, u.tbFind, "QLineEdit", "", true, false, -1);
+    row("buttonFindNext", u.buttonFindNext, u.tbFind, "QToolButton", "Next", true, false, -1);
+    row("buttonFindPrevious", u.buttonFindPrevious, u.tbFind, "QToolButton", "Previous", true, false, -1);
     row("buttonEnableUART", u.buttonEnableUART, u.tbBoardControl, "QRadioButton", "Normal UART", true, false,
         1);
     row("buttonEnableSPY", u.buttonEnableSPY, u.tbBoardControl, "QRadioButton", "SPY Mode", true, false, 0);
