@@ -7,6 +7,7 @@
 #include "RenderGate.h"
 #include "RibbonPager.h"
 #include "TerminalView.h"
+#include "TransmitQueue.h"
 #include "version.h"
 
 #include <QAction>
@@ -26,7 +27,7 @@
 
 TForm1::TForm1(QWidget* parent)
     : QMainWindow(parent), ui(std::make_unique<FormquarnUi>()),
-      renderGate(std::make_shared<RenderGate>(this))
+      renderGate(std::make_shared<RenderGate>(this)), transmitQueue(std::make_unique<TransmitQueue>())
 {
     ui->setupUi(this);
 

@@ -8,6 +8,7 @@
 #include <QList>
 #include <QMainWindow>
 #include <QPointer>
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -21,6 +22,8 @@ class QMenu;
 class TInThread;
 class TOutThread;
 class RenderGate;
+class TransmitQueue;
+struct ReceivedBlock;
 
 // The main window. Its controls live in FormquarnUi (the window's definition); the handlers and
 // the operations behind them are spread over the Formquarn_*.cpp files by subject.
@@ -50,6 +53,8 @@ public:
     void menuButtonBigMenuItems4Click();
 
     // Terminal rendering (Formquarn_render.cpp).
+    // Every received block comes here first, on the UI thread.
+    void ReceiveBlock(const ReceivedBlock& block);
     void DisplayReceived(const std::uint8_t* bytes, std::int32_t count);
     void DisplayEcho(std::uint8_t byte);
     void AppendByte(std::uint8_t byte);
@@ -59,6 +64,8 @@ public:
     void StopThreads();
     // Hands queued bytes to the transmit worker as far as its buffer has room, never waiting.
     void FeedTransmitBuffer();
+    // When each received block was read; tests put their own clock here before connecting.
+    std::function<std::chrono::system_clock::time_point()> readClock = &std::chrono::system_clock::now;
 
     // Keyboard and clipboard input (Formquarn_input.cpp).
     void memoTextKeyPress(QChar& key);
@@ -172,7 +179,6 @@ private:
     // Opens entry index of uartBoard in bit-bang mode; false, and closed, when either is refused.
     bool OpenControlChannel(std::uint32_t index);
 
-    bool EndsLine(std::uint8_t byte) const;
     void AppendBytes(const std::uint8_t* bytes, std::int32_t count);
     void BeginRender();
     void EndRender();
@@ -189,7 +195,7 @@ private:
     std::optional<DeviceIdentity> connectedDevice;
     std::optional<DeviceIdentity> awaitedDevice;
     // Bytes for the transmit worker that its buffer had no room for yet, oldest first.
-    QByteArray transmitQueue;
+    const std::unique_ptr<TransmitQueue> transmitQueue;
     // Timer1 was stopped by its own tick, not by anybody else.
     bool timerResting = false;
 };

@@ -4,6 +4,7 @@
 #include "FormquarnUi.h"
 #include "Quarnthread.h"
 #include "TerminalView.h"
+#include "TransmitQueue.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
@@ -65,7 +66,7 @@ void TForm1::SendBytes(const QByteArray& bytes)
 {
     // A long paste drains at the line's pace while the window goes on; keys typed meanwhile
     // queue behind it.
-    transmitQueue += bytes;
+    transmitQueue->append(bytes);
     FeedTransmitBuffer();
 }
 

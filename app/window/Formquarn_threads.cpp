@@ -2,6 +2,7 @@
 #include "Formquarn.h"
 
 #include "Quarnthread.h"
+#include "TransmitQueue.h"
 
 namespace {
 
@@ -16,10 +17,8 @@ template <typename Worker> Worker* startWorker(Worker* worker)
 
 void TForm1::StartThreads()
 {
-    const auto display = [this](const std::uint8_t* bytes, std::int32_t count) {
-        DisplayReceived(bytes, count);
-    };
-    inThread = new TInThread(display, &uartTerminal, renderGate);
+    inThread = new TInThread([this](const ReceivedBlock& block) { ReceiveBlock(block); }, &uartTerminal,
+                             renderGate, readClock);
     // The timer may rest; a lost device must still be noticed on its next tick.
     connect(inThread, &TInThread::channelClosed, this, &TForm1::WakeTimer1, Qt::QueuedConnection);
     startWorker(inThread.data());
@@ -46,7 +45,7 @@ void TForm1::StopThreads()
     inThread = nullptr;
     outThread = nullptr;
     // What was typed or pasted for this connection must not go out on the next one.
-    transmitQueue.clear();
+    transmitQueue->clear();
 }
 
 void TForm1::FinishStoppedWorkers()
@@ -62,11 +61,15 @@ void TForm1::FinishStoppedWorkers()
 
 void TForm1::FeedTransmitBuffer()
 {
-    if (!outThread || transmitQueue.isEmpty())
+    if (!outThread)
         return;
-    // Only this thread fills the buffer, so the room found here is there for every push.
-    const qsizetype fits = std::min<qsizetype>(outThread->Room(), transmitQueue.size());
-    for (qsizetype i = 0; i < fits; ++i)
-        outThread->PushByte(std::uint8_t(transmitQueue.at(i)));
-    transmitQueue.remove(0, fits);
+    // One push per queued piece: a long paste pays one lock and one wake-up per buffer's worth.
+    while (!transmitQueue->isEmpty()) {
+        const QByteArrayView piece = transmitQueue->front();
+        const std::uint32_t stored = outThread->PushBytes(
+            reinterpret_cast<const std::uint8_t*>(piece.data()), static_cast<std::uint32_t>(piece.size()));
+        transmitQueue->drop(stored);
+        if (stored < piece.size())
+            return;
+    }
 }
