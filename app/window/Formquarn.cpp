@@ -2,8 +2,11 @@
 #include "Formquarn.h"
 
 #include "ClickableSubMenus.h"
+#include "FileSender.h"
 #include "FormquarnUi.h"
+#include "LogWriter.h"
 #include "QuarnApplication.h"
+#include "ReceiveCapture.h"
 #include "RenderGate.h"
 #include "RibbonPager.h"
 #include "TerminalView.h"
@@ -34,6 +37,7 @@ TForm1::TForm1(QWidget* parent)
     // Event table.
     connect(ui->menuButtonBigExit, &QPushButton::clicked, this, &TForm1::menuButtonBigButtons0Click);
     connect(ui->menuAbout, &QAction::triggered, this, &TForm1::menuButtonBigMenuItems4Click);
+    connect(ui->menuFilePage, &QAction::triggered, this, &TForm1::menuFilePageClick);
     // The application button opens its menu itself; the connect lists are refilled just before.
     connect(ui->menuButtonBig, &QMenu::aboutToShow, this, &TForm1::buttonBigClick);
     connect(ui->buttonConnect, &QToolButton::clicked, this, &TForm1::buttonConnectClick);

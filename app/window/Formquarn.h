@@ -23,6 +23,9 @@ class TInThread;
 class TOutThread;
 class RenderGate;
 class TransmitQueue;
+class ReceiveCapture;
+class LogWriter;
+class FileSender;
 struct ReceivedBlock;
 
 // The main window. Its controls live in FormquarnUi (the window's definition); the handlers and
@@ -47,14 +50,16 @@ public:
     std::unique_ptr<QFile> logFile;
     std::unique_ptr<QFile> receiveFile;
     std::unique_ptr<QFile> sendFile;
+    // What moves data through the open stream while the File page is on; each refers to its file.
+    std::unique_ptr<ReceiveCapture> receiveCapture;
+    std::unique_ptr<LogWriter> logWriter;
+    std::unique_ptr<FileSender> fileSender;
 
     // Application shell (Formquarn.cpp).
     void menuButtonBigButtons0Click();
     void menuButtonBigMenuItems4Click();
 
     // Terminal rendering (Formquarn_render.cpp).
-    // Every received block comes here first, on the UI thread.
-    void ReceiveBlock(const ReceivedBlock& block);
     void DisplayReceived(const std::uint8_t* bytes, std::int32_t count);
     void DisplayEcho(std::uint8_t byte);
     void AppendByte(std::uint8_t byte);
@@ -111,6 +116,19 @@ public:
     void buttonLogClick();
     QString RunFileDialog(const FileDialogDefinition& definition);
     std::int32_t statusCalls = 0;
+    void ShowSendProgress();
+
+    // File page and its streams (Formquarn_files.cpp).
+    // Every received block comes here first, on the UI thread: the files take it, then the views.
+    void ReceiveBlock(const ReceivedBlock& block);
+    void menuFilePageClick();
+    // As "Stop" does; nothing when the stream is not open.
+    void StopFileStream(std::unique_ptr<QFile>& stream);
+    // Right after the stream's file opened, and right before it closes.
+    void BeginFileStream(std::unique_ptr<QFile>& stream);
+    void EndFileStream(std::unique_ptr<QFile>& stream);
+    // Bytes of the sent file that the device has taken.
+    qint64 SendFileSent() const;
     // Asks for a file name, empty when cancelled; tests put their own choice here.
     std::function<QString(const FileDialogDefinition&)> chooseFile =
         [this](const FileDialogDefinition& definition) { return RunFileDialog(definition); };
@@ -184,6 +202,10 @@ private:
     void EndRender();
     void FinishStoppedWorkers();
 
+    void FileStreamFailed(std::unique_ptr<QFile>& stream, const QString& verb);
+    void ReportFileFailure(const QFile& file, const QString& verb);
+    std::uint32_t TransmitBuffered() const;
+
     // Carries the receive worker's blocks onto the UI thread; outlives the window for the
     // workers' sake.
     std::shared_ptr<RenderGate> renderGate;
@@ -196,6 +218,8 @@ private:
     std::optional<DeviceIdentity> awaitedDevice;
     // Bytes for the transmit worker that its buffer had no room for yet, oldest first.
     const std::unique_ptr<TransmitQueue> transmitQueue;
+    // Of the queued bytes, those typed before the file being sent: they go ahead of it.
+    qsizetype typedBeforeSend = 0;
     // Timer1 was stopped by its own tick, not by anybody else.
     bool timerResting = false;
 };

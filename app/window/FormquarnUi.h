@@ -12,8 +12,10 @@ class QComboBox;
 class QLabel;
 class QMainWindow;
 class QMenu;
+class QProgressBar;
 class QPushButton;
 class QRadioButton;
+class QSpinBox;
 class QStatusBar;
 class QTabWidget;
 class QTimer;
@@ -101,10 +103,17 @@ public:
     QCheckBox* buttonLocalEcho = nullptr;
     RibbonGroup* tbOutput = nullptr;
     QWidget* pageNextRelease = nullptr;
+    // Pacing of a sent file, beside the file buttons.
+    QLabel* labelSendLineDelay = nullptr;
+    QSpinBox* editSendLineDelay = nullptr;
+    QLabel* labelSendCharDelay = nullptr;
+    QSpinBox* editSendCharDelay = nullptr;
 
     // The status bar's six panels: "Terminal:", terminal state, "Board Control:", board state,
     // "File:" and file name (the last two drawn disabled).
     std::array<QLabel*, 6> statusPanels{};
+    // How much of a sent file the device has taken; shown only while a file is sent.
+    QProgressBar* sendProgress = nullptr;
 
     // Entries of the application menu. The two connect sub-menus start with their heading; the
     // entries built at run time follow it.
@@ -116,6 +125,8 @@ public:
     QAction* menuSaveSettings = nullptr;
     QAction* menuPresetCtsRts = nullptr;
     QAction* menuPresetNoFlowControl = nullptr;
+    // Shows the File page and lets data move through its streams.
+    QAction* menuFilePage = nullptr;
     QAction* menuAbout = nullptr;
     QPushButton* menuButtonBigExit = nullptr;
 

@@ -2,7 +2,6 @@
 #include "Formquarn.h"
 
 #include "FormquarnUi.h"
-#include "Quarnthread.h"
 #include "ReceivedText.h"
 #include "TerminalView.h"
 
@@ -32,11 +31,6 @@ void TForm1::AppendBytes(const std::uint8_t* bytes, std::int32_t count)
             ui->memoHex->newLine();
         }
     });
-}
-
-void TForm1::ReceiveBlock(const ReceivedBlock& block)
-{
-    DisplayReceived(block.bytes, block.count);
 }
 
 void TForm1::DisplayReceived(const std::uint8_t* bytes, std::int32_t count)

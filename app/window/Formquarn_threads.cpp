@@ -27,6 +27,8 @@ void TForm1::StartThreads()
     startWorker(outThread.data());
     workers.removeAll(nullptr);
     workers << inThread.data() << outThread.data();
+    // A file chosen for sending while disconnected goes now.
+    FeedTransmitBuffer();
 }
 
 void TForm1::StopThreads()
@@ -46,6 +48,7 @@ void TForm1::StopThreads()
     outThread = nullptr;
     // What was typed or pasted for this connection must not go out on the next one.
     transmitQueue->clear();
+    typedBeforeSend = 0;
 }
 
 void TForm1::FinishStoppedWorkers()
@@ -57,19 +60,4 @@ void TForm1::FinishStoppedWorkers()
         }
     }
     workers.clear();
-}
-
-void TForm1::FeedTransmitBuffer()
-{
-    if (!outThread)
-        return;
-    // One push per queued piece: a long paste pays one lock and one wake-up per buffer's worth.
-    while (!transmitQueue->isEmpty()) {
-        const QByteArrayView piece = transmitQueue->front();
-        const std::uint32_t stored = outThread->PushBytes(
-            reinterpret_cast<const std::uint8_t*>(piece.data()), static_cast<std::uint32_t>(piece.size()));
-        transmitQueue->drop(stored);
-        if (stored < piece.size())
-            return;
-    }
 }
