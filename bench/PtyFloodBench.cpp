@@ -1,10 +1,13 @@
 // SPDX-License-Identifier: MIT
 // Floods the real window through a socat pseudo-terminal pair and the real driver library, as a
 // user connected in terminal-only mode with "Use CR LF" on would see it. Prints the rate per
-// payload with both views filled, the peak resident memory, how long an event posted to the UI
-// thread waited during the floods, and how long a click on Disconnect took during a long flood.
+// payload with both views filled, without and with the session log written, the peak resident
+// memory, how long an event posted to the UI thread waited during the floods, and how long a
+// click on Disconnect took during a long flood.
 #include "BenchPayloads.h"
 #include "BenchPlatform.h"
+#include "EventProbe.h"
+#include "FileDialogDefinition.h"
 #include "Formquarn.h"
 #include "FormquarnUi.h"
 #include "TerminalView.h"
@@ -38,7 +41,6 @@ constexpr qint64 kDefaultMegabytes = 8;
 qint64 bytesPerPayload = 0;
 constexpr qint64 kDisconnectFlood = 100LL * 1024 * 1024;
 constexpr int kPatternSize = 1 << 20;
-constexpr std::chrono::milliseconds kProbeInterval{10};
 constexpr std::chrono::milliseconds kDoneCheckInterval{2};
 
 // Writes the pattern over and over until the total is sent, then a marker line the views will end
@@ -61,51 +63,6 @@ void flood(int fd, const QByteArray& pattern, qint64 total, const QByteArray& ma
     if (!stop && ::write(fd, marker.constData(), size_t(marker.size())) < 0)
         std::fprintf(stderr, "marker not written\n");
 }
-
-// Posts an event to the UI thread every few milliseconds and records how long each waited.
-class EventProbe {
-public:
-    void start()
-    {
-        thread.reset(QThread::create([this] {
-            while (!stop) {
-                QElapsedTimer posted;
-                posted.start();
-                QMetaObject::invokeMethod(
-                    qApp,
-                    [this, posted] {
-                        std::lock_guard lock(mutex);
-                        waits.push_back(posted.nsecsElapsed() / 1e6);
-                    },
-                    Qt::QueuedConnection);
-                QThread::msleep(kProbeInterval.count());
-            }
-        }));
-        thread->start();
-    }
-
-    void finish()
-    {
-        stop = true;
-        thread->wait();
-    }
-
-    // Median and largest wait in milliseconds.
-    std::pair<double, double> figures()
-    {
-        std::lock_guard lock(mutex);
-        if (waits.empty())
-            return {0, 0};
-        std::sort(waits.begin(), waits.end());
-        return {waits[waits.size() / 2], waits.back()};
-    }
-
-private:
-    std::unique_ptr<QThread> thread;
-    std::atomic<bool> stop{false};
-    std::mutex mutex;
-    std::vector<double> waits;
-};
 
 // Runs the event loop until the text view ends with the marker; returns the seconds from start.
 double waitForMarker(TForm1& form, const QString& marker, const QElapsedTimer& since)
@@ -163,11 +120,16 @@ int main(int argc, char* argv[])
     }
 
     const std::vector<Payload> payloads = benchPayloads(kPatternSize);
-    std::printf("%-36s %10s %14s\n", "payload", "MB/s", "peak RSS (MB)");
+    // Each payload twice: as it is, then with the session log written on the File page.
+    form.ui->menuFilePage->trigger();
+    const QString logPath = links.filePath("flood.quarnlog");
+    form.chooseFile = [&](const FileDialogDefinition&) { return logPath; };
+    std::printf("%-36s %10s %14s %14s %10s\n", "payload", "MB/s", "MB/s with log", "peak RSS (MB)",
+                "log (MB)");
     EventProbe probe;
     probe.start();
     int round = 0;
-    for (const Payload& payload : payloads) {
+    const auto rate = [&](const Payload& payload) {
         const QByteArray marker = "\r\nend of flood " + QByteArray::number(++round);
         std::atomic<bool> stop{false};
         QElapsedTimer since;
@@ -177,8 +139,15 @@ int main(int argc, char* argv[])
         writerThread->start();
         const double seconds = waitForMarker(form, QString::fromLatin1(marker.mid(2)), since);
         writerThread->wait();
-        std::printf("%-36s %10.1f %14.1f\n", payload.name, bytesPerPayload / seconds / 1e6,
-                    peakResidentKilobytes() / 1024.0);
+        return bytesPerPayload / seconds / 1e6;
+    };
+    for (const Payload& payload : payloads) {
+        const double plain = rate(payload);
+        form.ui->buttonLog->click();
+        const double logged = rate(payload);
+        form.ui->buttonLog->click();
+        std::printf("%-36s %10.1f %14.1f %14.1f %10.1f\n", payload.name, plain, logged,
+                    peakResidentKilobytes() / 1024.0, QFileInfo(logPath).size() / 1e6);
         std::fflush(stdout);
     }
     probe.finish();
