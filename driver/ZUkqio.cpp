@@ -221,3 +221,10 @@ ZU_EXPORT ZU_STATUS ZU_GetLatencyTimer(ZU_HANDLE handle, uint8_t* milliseconds)
         return ZU_INVALID_PARAMETER;
     return onChannel(handle, [&](Channel& channel) { return channel.getLatencyTimer(*milliseconds); });
 }
+
+ZU_EXPORT ZU_STATUS ZU_AddPorts(const char* names)
+{
+    if (!names)
+        return ZU_INVALID_PARAMETER;
+    return guarded([&] { return devices().addPorts(names); });
+}

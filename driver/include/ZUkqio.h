@@ -46,7 +46,8 @@ enum {
     ZU_TYPE_QL1500 = 5,
     ZU_TYPE_QL2600 = 6,
     ZU_TYPE_QL4700 = 7,
-    ZU_TYPE_QL1800 = 8
+    ZU_TYPE_QL1800 = 8,
+    ZU_TYPE_QN1000 = 9 // a network port (rfc2217:// or socket://), one channel
 };
 
 // One entry of the device list, 100 bytes.
@@ -82,6 +83,13 @@ ZU_STATUS ZU_GetBitMode(ZU_HANDLE handle, uint8_t* mode);
 ZU_STATUS ZU_ResetDevice(ZU_HANDLE handle);
 ZU_STATUS ZU_SetLatencyTimer(ZU_HANDLE handle, uint8_t milliseconds);
 ZU_STATUS ZU_GetLatencyTimer(ZU_HANDLE handle, uint8_t* milliseconds);
+
+// Entry points of ours beyond the twenty.
+
+// Adds ports to the device list for the rest of the run, beside those of ZUKQIO_PORTS: a
+// comma-separated list of absolute tty paths and rfc2217://HOST:PORT or socket://HOST:PORT URLs.
+// Adds all of them, or none with ZU_INVALID_PARAMETER when one is neither.
+ZU_STATUS ZU_AddPorts(const char* names);
 
 #ifdef __cplusplus
 }
