@@ -3,6 +3,7 @@
 #include "FormquarnUi.h"
 #include "ModalResponder.h"
 #include "QuarnApplication.h"
+#include "RibbonPager.h"
 #include "SettingsDocument.h"
 #include "TerminalView.h"
 
@@ -13,6 +14,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSpinBox>
 #include <QTemporaryDir>
 #include <QToolButton>
 #include <QtTest>
