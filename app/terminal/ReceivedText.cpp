@@ -65,15 +65,13 @@ const ByteTexts& byteTexts()
     return texts;
 }
 
-template <bool withHex>
 void splitChunk(const std::uint8_t* bytes, int size, bool useCrLf,
                 const std::function<void(const ReceivedText::Run&)>& take)
 {
     const ByteTexts& texts = byteTexts();
     // One unit more than the hex needs: the padding of the last byte's units lands there.
     QVarLengthArray<QChar, 2 * kSplitChunk> textRun(2 * size);
-    QVarLengthArray<QChar, withHex ? kHexLength * kSplitChunk + 1 : 1> hexRun(withHex ? kHexLength * size + 1
-                                                                                      : 0);
+    QVarLengthArray<QChar, kHexLength * kSplitChunk + 1> hexRun(kHexLength * size + 1);
     const QChar* textFrom = textRun.constData();
     const QChar* hexFrom = hexRun.constData();
     QChar* textTo = textRun.data();
@@ -87,10 +85,8 @@ void splitChunk(const std::uint8_t* bytes, int size, bool useCrLf,
     };
     for (int i = 0; i < size; ++i) {
         const std::uint8_t byte = bytes[i];
-        if constexpr (withHex) {
-            std::memcpy(hexTo, texts.hexUnits[byte].data(), sizeof(texts.hexUnits[byte]));
-            hexTo += kHexLength;
-        }
+        std::memcpy(hexTo, texts.hexUnits[byte].data(), sizeof(texts.hexUnits[byte]));
+        hexTo += kHexLength;
         if (byte <= kCarriageReturn && ReceivedText::EndsLine(byte, useCrLf)) {
             flush(i + 1, true);
             continue;
@@ -122,15 +118,11 @@ QStringView Hex(std::uint8_t byte)
     return byteTexts().hex[byte];
 }
 
-void Split(const std::uint8_t* bytes, int count, bool useCrLf, bool withHex,
-           const std::function<void(const Run&)>& take)
+void Split(const std::uint8_t* bytes, int count, bool useCrLf, const std::function<void(const Run&)>& take)
 {
     for (int from = 0; from < count; from += kSplitChunk) {
         const int size = std::min(kSplitChunk, count - from);
-        if (withHex)
-            splitChunk<true>(bytes + from, size, useCrLf, take);
-        else
-            splitChunk<false>(bytes + from, size, useCrLf, take);
+        splitChunk(bytes + from, size, useCrLf, take);
     }
 }
 

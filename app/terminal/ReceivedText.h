@@ -14,7 +14,7 @@ namespace ReceivedText {
 // hex entries with it.
 struct Run {
     QStringView text;
-    QStringView hex; // empty unless asked for
+    QStringView hex;
     bool endsLine = false;
 };
 
@@ -27,8 +27,7 @@ QStringView Hex(std::uint8_t byte);
 
 // Cuts bytes into runs, first to last; every byte belongs to exactly one run, so no run is empty
 // of bytes. The views are valid during the call only.
-void Split(const std::uint8_t* bytes, int count, bool useCrLf, bool withHex,
-           const std::function<void(const Run&)>& take);
+void Split(const std::uint8_t* bytes, int count, bool useCrLf, const std::function<void(const Run&)>& take);
 
 } // namespace ReceivedText
 

@@ -23,7 +23,7 @@ void TForm1::AppendBytes(const std::uint8_t* bytes, std::int32_t count)
 {
     // The views get each line's piece in one insertion; a line end's hex entry joins the piece of
     // the line it ends, as it does byte by byte.
-    ReceivedText::Split(bytes, count, useCrLf, true, [this](const ReceivedText::Run& run) {
+    ReceivedText::Split(bytes, count, useCrLf, [this](const ReceivedText::Run& run) {
         ui->memoHex->append(run.hex);
         ui->memoText->append(run.text);
         if (run.endsLine) {
