@@ -4,10 +4,13 @@
 //   pty_flood_bench [megabytes per payload] [pty|ser2net]
 // pty: the window opens one end of the pair as a tty; ser2net: ser2net serves that end on the
 // loopback address and the window reaches it over RFC 2217. Prints the rate per payload with both
-// views filled, the peak resident memory, how long an event posted to the UI thread waited during
-// the floods, and how long a click on Disconnect took during a long flood.
+// views filled, without and with the session log written, the peak resident memory, how long an
+// event posted to the UI thread waited during the floods, and how long a click on Disconnect took
+// during a long flood.
 #include "BenchPayloads.h"
 #include "BenchPlatform.h"
+#include "EventProbe.h"
+#include "FileDialogDefinition.h"
 #include "Formquarn.h"
 #include "FormquarnUi.h"
 #include "Ser2netServer.h"
@@ -44,7 +47,6 @@ constexpr qint64 kDefaultMegabytes = 8;
 qint64 bytesPerPayload = 0;
 constexpr qint64 kDisconnectFlood = 100LL * 1024 * 1024;
 constexpr int kPatternSize = 1 << 20;
-constexpr std::chrono::milliseconds kProbeInterval{10};
 constexpr std::chrono::milliseconds kDoneCheckInterval{2};
 
 // Takes bytes into the far end; false when they could not all go.
@@ -78,51 +80,6 @@ bool writeAll(int fd, const QByteArray& bytes, const std::atomic<bool>& stop)
     }
     return offset == bytes.size();
 }
-
-// Posts an event to the UI thread every few milliseconds and records how long each waited.
-class EventProbe {
-public:
-    void start()
-    {
-        thread.reset(QThread::create([this] {
-            while (!stop) {
-                QElapsedTimer posted;
-                posted.start();
-                QMetaObject::invokeMethod(
-                    qApp,
-                    [this, posted] {
-                        std::lock_guard lock(mutex);
-                        waits.push_back(posted.nsecsElapsed() / 1e6);
-                    },
-                    Qt::QueuedConnection);
-                QThread::msleep(kProbeInterval.count());
-            }
-        }));
-        thread->start();
-    }
-
-    void finish()
-    {
-        stop = true;
-        thread->wait();
-    }
-
-    // Median and largest wait in milliseconds.
-    std::pair<double, double> figures()
-    {
-        std::lock_guard lock(mutex);
-        if (waits.empty())
-            return {0, 0};
-        std::sort(waits.begin(), waits.end());
-        return {waits[waits.size() / 2], waits.back()};
-    }
-
-private:
-    std::unique_ptr<QThread> thread;
-    std::atomic<bool> stop{false};
-    std::mutex mutex;
-    std::vector<double> waits;
-};
 
 // Runs the event loop until the text view ends with the marker; returns the seconds from start.
 double waitForMarker(TForm1& form, const QString& marker, const QElapsedTimer& since)
@@ -206,26 +163,38 @@ int main(int argc, char* argv[])
 
     const std::vector<Payload> payloads = benchPayloads(kPatternSize);
     std::printf("through %s\n", throughSer2net ? "ser2net (RFC 2217 on 127.0.0.1)" : "a pseudo-terminal");
-    std::printf("%-36s %-6s %10s %14s\n", "payload", "shown", "MB/s", "peak RSS (MB)");
+    // Each payload twice: as it is, then with the session log written on the File page.
+    form.ui->menuFilePage->trigger();
+    const QString logPath = links.filePath("flood.quarnlog");
+    form.chooseFile = [&](const FileDialogDefinition&) { return logPath; };
+    std::printf("%-36s %-6s %10s %14s %14s %10s\n", "payload", "shown", "MB/s", "MB/s with log",
+                "peak RSS (MB)", "log (MB)");
     EventProbe probe;
     probe.start();
     int round = 0;
+    const auto rate = [&](const Payload& payload) {
+        const QByteArray marker = "\r\nend of flood " + QByteArray::number(++round);
+        std::atomic<bool> stop{false};
+        QElapsedTimer since;
+        since.start();
+        std::unique_ptr<QThread> writerThread(
+            QThread::create([&] { flood(farEnd, payload.pattern, bytesPerPayload, marker, stop); }));
+        writerThread->start();
+        const double seconds = waitForMarker(form, QString::fromLatin1(marker.mid(2)), since);
+        writerThread->wait();
+        return bytesPerPayload / seconds / 1e6;
+    };
     // The shown view lays out and paints; the hidden one only keeps its lines.
     for (QWidget* page : {form.ui->tabPagerText, form.ui->tabPagerHex}) {
         form.ui->tabPagerClient->setCurrentWidget(page);
         for (const Payload& payload : payloads) {
-            const QByteArray marker = "\r\nend of flood " + QByteArray::number(++round);
-            std::atomic<bool> stop{false};
-            QElapsedTimer since;
-            since.start();
-            std::unique_ptr<QThread> writerThread(
-                QThread::create([&] { flood(farEnd, payload.pattern, bytesPerPayload, marker, stop); }));
-            writerThread->start();
-            const double seconds = waitForMarker(form, QString::fromLatin1(marker.mid(2)), since);
-            writerThread->wait();
-            std::printf("%-36s %-6s %10.1f %14.1f\n", payload.name,
-                        page == form.ui->tabPagerText ? "text" : "hex", bytesPerPayload / seconds / 1e6,
-                        peakResidentKilobytes() / 1024.0);
+            const double plain = rate(payload);
+            form.ui->buttonLog->click();
+            const double logged = rate(payload);
+            form.ui->buttonLog->click();
+            std::printf("%-36s %-6s %10.1f %14.1f %14.1f %10.1f\n", payload.name,
+                        page == form.ui->tabPagerText ? "text" : "hex", plain, logged,
+                        peakResidentKilobytes() / 1024.0, QFileInfo(logPath).size() / 1e6);
             std::fflush(stdout);
         }
     }

@@ -2,12 +2,16 @@
 #include "Formquarn.h"
 
 #include "ClickableSubMenus.h"
+#include "FileSender.h"
 #include "FormquarnUi.h"
 #include "HoldQueue.h"
+#include "LogWriter.h"
 #include "QuarnApplication.h"
+#include "ReceiveCapture.h"
 #include "RenderGate.h"
 #include "RibbonPager.h"
 #include "TerminalView.h"
+#include "TransmitQueue.h"
 #include "version.h"
 
 #include <QAction>
@@ -28,13 +32,15 @@
 
 TForm1::TForm1(QWidget* parent)
     : QMainWindow(parent), ui(std::make_unique<FormquarnUi>()), holdQueue(std::make_unique<HoldQueue>()),
-      renderGate(std::make_shared<RenderGate>(this, [this] { ShowCurrentFailure(); }))
+      renderGate(std::make_shared<RenderGate>(this, [this] { ShowCurrentFailure(); })),
+      transmitQueue(std::make_unique<TransmitQueue>())
 {
     ui->setupUi(this);
 
     // Event table.
     connect(ui->menuButtonBigExit, &QPushButton::clicked, this, &TForm1::menuButtonBigButtons0Click);
     connect(ui->menuAbout, &QAction::triggered, this, &TForm1::menuButtonBigMenuItems4Click);
+    connect(ui->menuFilePage, &QAction::triggered, this, &TForm1::menuFilePageClick);
     // The application button opens its menu itself; the connect lists are refilled just before.
     connect(ui->menuButtonBig, &QMenu::aboutToShow, this, &TForm1::buttonBigClick);
     connect(ui->buttonConnect, &QToolButton::clicked, this, &TForm1::buttonConnectClick);

@@ -18,8 +18,10 @@
 #include <QLineEdit>
 #include <QMainWindow>
 #include <QMenu>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSpinBox>
 #include <QStatusBar>
 #include <QTabWidget>
 #include <QTimer>
@@ -46,6 +48,8 @@ constexpr std::chrono::milliseconds kHoldStatusInterval{100};
 // UI timers on the desktop platform the window was designed for tick no faster than this; ours
 // keep the same pace instead of waking the UI thread a thousand times a second.
 constexpr std::chrono::milliseconds kUiTimerFloor{10};
+// Pauses between the pieces of a sent file, for slow targets.
+constexpr std::chrono::milliseconds kMaxSendDelay{10000};
 
 template <class T> T* named(T* object, const char* name)
 {
@@ -340,6 +344,30 @@ void FormquarnUi::setupUi(QMainWindow* window)
     buttonLog = largeButton(tbFile, QStringLiteral("Log..."), RibbonPicture::Log, "buttonLog");
     for (QToolButton* button : {buttonSend, buttonReceive, buttonLog})
         button->setEnabled(false);
+    auto* pacing = named(new QWidget(tbFile->body()), "sendPacing");
+    auto* pacingGrid = new QGridLayout(pacing);
+    pacingGrid->setContentsMargins(6, 4, 2, 4);
+    tbFile->body()->layout()->addWidget(pacing);
+    const auto delayField = [&](QLabel*& label, const QString& caption, const char* labelName,
+                                const char* name, int row) {
+        label = named(new QLabel(caption, pacing), labelName);
+        auto* field = named(new QSpinBox(pacing), name);
+        field->setRange(0, int(kMaxSendDelay.count()));
+        field->setSuffix(QStringLiteral(" ms"));
+        label->setBuddy(field);
+        // The text field inside is named as the spin box's own.
+        const QString accessibleName = QString(caption).remove(QLatin1Char(':'));
+        field->setAccessibleName(accessibleName);
+        if (auto* text = field->findChild<QLineEdit*>())
+            text->setAccessibleName(accessibleName);
+        pacingGrid->addWidget(label, row, 0);
+        pacingGrid->addWidget(field, row, 1);
+        return field;
+    };
+    editSendLineDelay = delayField(labelSendLineDelay, QStringLiteral("Pause after each line:"),
+                                   "labelSendLineDelay", "editSendLineDelay", 0);
+    editSendCharDelay = delayField(labelSendCharDelay, QStringLiteral("Pause after each byte:"),
+                                   "labelSendCharDelay", "editSendCharDelay", 1);
     tbPager->setPageReachable(pageNextRelease, false);
 
     // Connect-type popup on the arrow part of the Connect button.
@@ -387,6 +415,8 @@ void FormquarnUi::setupUi(QMainWindow* window)
         menuItem(menuConfiguration, QStringLiteral("UART 9600, 8, 1, N, CTS/RTS"), "menuPresetCtsRts");
     menuPresetNoFlowControl = menuItem(
         menuConfiguration, QStringLiteral("UART 4800, 8, 1, N, No Flow Control"), "menuPresetNoFlowControl");
+    menuFilePage = menuItem(menuButtonBig, QStringLiteral("File Page"), "menuFilePage");
+    menuFilePage->setCheckable(true);
     menuAbout = menuItem(menuButtonBig, QStringLiteral("About..."), "menuAbout");
     QAction* exitRow = nullptr;
     menuButtonBigExit = addMenuButton(menuButtonBig, QStringLiteral("Exit"), exitRow, "menuButtonBigExit");
@@ -431,6 +461,11 @@ void FormquarnUi::setupUi(QMainWindow* window)
     statusHold->hide();
     statusPanels[4]->setEnabled(false);
     statusPanels[5]->setEnabled(false);
+    sendProgress = named(new QProgressBar(statusBar), "sendProgress");
+    sendProgress->setRange(0, 100);
+    sendProgress->setMaximumWidth(120);
+    sendProgress->hide();
+    statusBar->addWidget(sendProgress);
     window->setStatusBar(statusBar);
 
     // Dialogs.

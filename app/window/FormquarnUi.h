@@ -13,8 +13,10 @@ class QLabel;
 class QLineEdit;
 class QMainWindow;
 class QMenu;
+class QProgressBar;
 class QPushButton;
 class QRadioButton;
+class QSpinBox;
 class QStatusBar;
 class QTabWidget;
 class QTimer;
@@ -109,12 +111,19 @@ public:
     QCheckBox* buttonLocalEcho = nullptr;
     RibbonGroup* tbOutput = nullptr;
     QWidget* pageNextRelease = nullptr;
+    // Pacing of a sent file, beside the file buttons.
+    QLabel* labelSendLineDelay = nullptr;
+    QSpinBox* editSendLineDelay = nullptr;
+    QLabel* labelSendCharDelay = nullptr;
+    QSpinBox* editSendCharDelay = nullptr;
 
     // The status bar's six panels: "Terminal:", terminal state, "Board Control:", board state,
     // "File:" and file name (the last two drawn disabled).
     std::array<QLabel*, 6> statusPanels{};
     // Shown only while the views are held: how many bytes wait.
     QLabel* statusHold = nullptr;
+    // How much of a sent file the device has taken; shown only while a file is sent.
+    QProgressBar* sendProgress = nullptr;
 
     // Entries of the application menu. The two connect sub-menus start with their heading; the
     // entries built at run time follow it.
@@ -126,6 +135,8 @@ public:
     QAction* menuSaveSettings = nullptr;
     QAction* menuPresetCtsRts = nullptr;
     QAction* menuPresetNoFlowControl = nullptr;
+    // Shows the File page and lets data move through its streams.
+    QAction* menuFilePage = nullptr;
     QAction* menuAbout = nullptr;
     QPushButton* menuButtonBigExit = nullptr;
 

@@ -117,10 +117,14 @@ bool TForm1::OpenControlChannel(std::uint32_t index)
 void TForm1::CloseConnection()
 {
     const bool wasOpen = uartTerminal.IsOpen() || uartBoard.IsOpen();
+    const bool connected = !outThread.isNull();
     StopThreads();
     uartTerminal.CloseDevice();
     uartBoard.CloseDevice();
     connectedDevice.reset();
+    // The rest of a file being sent is not for the next connection.
+    if (connected)
+        StopFileStream(sendFile);
     // Not every caller refreshes the panels afterwards.
     if (wasOpen)
         WakeTimer1();

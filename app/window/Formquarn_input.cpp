@@ -5,6 +5,7 @@
 #include "HoldQueue.h"
 #include "Quarnthread.h"
 #include "TerminalView.h"
+#include "TransmitQueue.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
@@ -73,7 +74,7 @@ void TForm1::SendBytes(const QByteArray& bytes)
 {
     // A long paste drains at the line's pace while the window goes on; keys typed meanwhile
     // queue behind it.
-    transmitQueue += bytes;
+    transmitQueue->append(bytes);
     FeedTransmitBuffer();
 }
 

@@ -13,6 +13,7 @@
 #include <QRadioButton>
 #include <QSaveFile>
 #include <QSignalBlocker>
+#include <QSpinBox>
 #include <array>
 #include <functional>
 #include <optional>
@@ -49,6 +50,18 @@ SettingsField listField(const QString& name, QComboBox* list)
             }};
 }
 
+// A value that is no whole number in the field's range leaves the field as it is.
+SettingsField numberField(const QString& name, QSpinBox* field)
+{
+    return {name, [field] { return QString::number(field->value()); },
+            [field](const QString& text) {
+                bool ok = false;
+                const int value = text.toInt(&ok);
+                if (ok && value >= field->minimum() && value <= field->maximum())
+                    field->setValue(value);
+            }};
+}
+
 SettingsField checkField(const QString& name, QCheckBox* box)
 {
     return {name, [box] { return onOff(box->isChecked()); },
@@ -57,8 +70,8 @@ SettingsField checkField(const QString& name, QCheckBox* box)
 
 // In the order they are written; read in the same order, so the connect mode comes after the
 // board controls and its handler sets their enabled state. The reconnect item follows the
-// thirteen settings that older files hold, the added ports after it.
-std::array<SettingsField, 15> settingsFields(TForm1& form)
+// thirteen settings that older files hold; the File page's and the added ports follow it.
+std::array<SettingsField, 18> settingsFields(TForm1& form)
 {
     FormquarnUi& ui = *form.ui;
     return {{
@@ -93,6 +106,13 @@ std::array<SettingsField, 15> settingsFields(TForm1& form)
              ui.connectTypeReconnect->setChecked(isOn(text));
              form.connectTypeReconnectClick();
          }},
+        {QStringLiteral("FilePage"), [&ui] { return onOff(ui.menuFilePage->isChecked()); },
+         [&form, &ui](const QString& text) {
+             ui.menuFilePage->setChecked(isOn(text));
+             form.menuFilePageClick();
+         }},
+        numberField(QStringLiteral("SendLineDelay"), ui.editSendLineDelay),
+        numberField(QStringLiteral("SendCharDelay"), ui.editSendCharDelay),
         // Names the library refuses get their box and the rest of the file still loads.
         {QStringLiteral("Ports"), [&form] { return form.addedPorts.text(); },
          [&form](const QString& text) { form.AddPorts(text); }},
