@@ -173,6 +173,8 @@ int main(int argc, char* argv[])
     probe.start();
     int round = 0;
     const auto rate = [&](const Payload& payload) {
+        if (form.ui->buttonAnsiColours->isChecked() != payload.ansiColours)
+            form.ui->buttonAnsiColours->click();
         const QByteArray marker = "\r\nend of flood " + QByteArray::number(++round);
         std::atomic<bool> stop{false};
         QElapsedTimer since;

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "Formquarn.h"
 
+#include "AnsiFilter.h"
 #include "ClickableSubMenus.h"
 #include "FileSender.h"
 #include "FormquarnUi.h"
@@ -69,6 +70,7 @@ TForm1::TForm1(QWidget* parent)
     connect(ui->buttonAssertDTR, &QCheckBox::clicked, this, &TForm1::onButtonUartAssertDTR);
     connect(ui->buttonLocalEcho, &QCheckBox::clicked, this, &TForm1::onButtonDisplayLocalEcho);
     connect(ui->buttonCRLF, &QCheckBox::clicked, this, &TForm1::onButtonDisplayCRLF);
+    connect(ui->buttonAnsiColours, &QCheckBox::clicked, this, &TForm1::onButtonDisplayAnsiColours);
     connect(ui->menuPresetCtsRts, &QAction::triggered, this, &TForm1::menuButtonBigMenuItems3SubItems2Click);
     connect(ui->menuPresetNoFlowControl, &QAction::triggered, this,
             &TForm1::menuButtonBigMenuItems3SubItems3Click);
@@ -127,6 +129,7 @@ TForm1::TForm1(QWidget* parent)
     ui->buttonAssertDTR->setChecked(false);
     ui->buttonCRLF->setChecked(false);
     ui->buttonLocalEcho->setChecked(true);
+    ui->buttonAnsiColours->setChecked(false);
     SetBoardControlsEnabled(true);
     terminalOnly = 0;
     receiveFile.reset();

@@ -22,6 +22,7 @@ class QAction;
 class QFile;
 class QMenu;
 class HoldQueue;
+class AnsiFilter;
 class TInThread;
 class TOutThread;
 class RenderGate;
@@ -171,6 +172,7 @@ public:
     void onButtonUartAssertDTR();
     void onButtonDisplayCRLF();
     void onButtonDisplayLocalEcho();
+    void onButtonDisplayAnsiColours();
     void ApplyUartSettings();
     void ApplyAllSettings();
     void menuButtonBigMenuItems3SubItems2Click();
@@ -242,6 +244,12 @@ private:
     void AppendBytes(const std::uint8_t* bytes, std::int32_t count);
     void BeginRender();
     void EndRender();
+    // With "ANSI Colours" on: the hex view as ever, the text view through the filter.
+    void AppendFiltered(const std::uint8_t* bytes, std::int32_t count);
+    // Shows a sequence still waiting for its end and starts the next bytes plain.
+    void RestartAnsiColours();
+    // The log leaves escape sequences out while "ANSI Colours" is on, and starts each sequence anew.
+    void RestartLogEscapes();
     void FinishStoppedWorkers();
 
     void FileStreamFailed(std::unique_ptr<QFile>& stream, const QString& verb);
@@ -260,6 +268,8 @@ private:
     std::optional<DeviceIdentity> awaitedDevice;
     // Tells the reconnect's looks when an awaited network port takes connections again.
     PortProbe portProbe;
+    // Present while "ANSI Colours" is on; its attributes carry over from block to block.
+    std::unique_ptr<AnsiFilter> ansiFilter;
     // Bytes for the transmit worker that its buffer had no room for yet, oldest first.
     const std::unique_ptr<TransmitQueue> transmitQueue;
     // Of the queued bytes, those typed before the file being sent: they go ahead of it.

@@ -79,6 +79,7 @@ public:
     QAction* connectTypeAddPort = nullptr;
     QToolButton* buttonDisconnect = nullptr;
     QCheckBox* buttonCRLF = nullptr;
+    QCheckBox* buttonAnsiColours = nullptr;
     QWidget* pageEdit = nullptr;
     RibbonGroup* tbEdit = nullptr;
     RibbonGroup* tbFile = nullptr;

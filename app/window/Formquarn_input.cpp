@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "Formquarn.h"
 
+#include "AnsiFilter.h"
 #include "FormquarnUi.h"
 #include "HoldQueue.h"
 #include "Quarnthread.h"
@@ -88,6 +89,9 @@ void TForm1::buttonClearClick()
 {
     ui->memoText->clear();
     ui->memoHex->clear();
+    // A sequence waiting for its end goes with the text it followed.
+    if (ansiFilter)
+        ansiFilter->reset();
     FocusActiveView();
 }
 

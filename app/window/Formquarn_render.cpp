@@ -1,13 +1,21 @@
 // SPDX-License-Identifier: MIT
 #include "Formquarn.h"
 
+#include "AnsiFilter.h"
+#include "FilteredText.h"
 #include "FormquarnUi.h"
 #include "HoldQueue.h"
 #include "ReceivedText.h"
 #include "TerminalView.h"
 
+#include <algorithm>
+
 void TForm1::AppendByte(std::uint8_t byte)
 {
+    if (ansiFilter) {
+        AppendFiltered(&byte, 1);
+        return;
+    }
     // The hex entry goes first so a line end's entry stays on the row it ends.
     ui->memoHex->insertAtCaret(ReceivedText::Hex(byte));
     if (ReceivedText::EndsLine(byte, useCrLf)) {
@@ -22,6 +30,10 @@ void TForm1::AppendByte(std::uint8_t byte)
 
 void TForm1::AppendBytes(const std::uint8_t* bytes, std::int32_t count)
 {
+    if (ansiFilter) {
+        AppendFiltered(bytes, count);
+        return;
+    }
     // The views get each line's piece in one insertion; a line end's hex entry joins the piece of
     // the line it ends, as it does byte by byte.
     ReceivedText::Split(bytes, count, useCrLf, [this](const ReceivedText::Run& run) {
@@ -32,6 +44,33 @@ void TForm1::AppendBytes(const std::uint8_t* bytes, std::int32_t count)
             ui->memoHex->newLine();
         }
     });
+}
+
+void TForm1::AppendFiltered(const std::uint8_t* bytes, std::int32_t count)
+{
+    // Every byte keeps its hex entry. A line end always ends a sequence, so both views still break
+    // their lines at the same bytes.
+    TerminalView& hex = *ui->memoHex;
+    ReceivedText::Split(bytes, count, useCrLf, [&hex](const ReceivedText::Run& run) {
+        hex.append(run.hex);
+        if (run.endsLine)
+            hex.newLine();
+    });
+    FilteredText text(*ui->memoText, useCrLf, ansiFilter->style());
+    ansiFilter->write(bytes, std::max(0, count), text);
+}
+
+void TForm1::RestartAnsiColours()
+{
+    if (!ansiFilter)
+        return;
+    if (ansiFilter->isHolding()) {
+        BeginRender();
+        FilteredText text(*ui->memoText, useCrLf, ansiFilter->style());
+        ansiFilter->flush(text);
+        EndRender();
+    }
+    ansiFilter->reset();
 }
 
 void TForm1::DisplayReceived(const std::uint8_t* bytes, std::int32_t count)

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "Formquarn.h"
 
+#include "AnsiFilter.h"
 #include "FormquarnUi.h"
 #include "IntegerConversionError.h"
 
@@ -108,6 +109,23 @@ void TForm1::onButtonDisplayCRLF()
 void TForm1::onButtonDisplayLocalEcho()
 {
     localEcho = boxState(ui->buttonLocalEcho);
+    FocusActiveView();
+}
+
+void TForm1::onButtonDisplayAnsiColours()
+{
+    const bool on = ui->buttonAnsiColours->isChecked();
+    if (on == (ansiFilter != nullptr)) {
+        FocusActiveView();
+        return;
+    }
+    if (on) {
+        ansiFilter = std::make_unique<AnsiFilter>();
+    } else {
+        RestartAnsiColours();
+        ansiFilter.reset();
+    }
+    RestartLogEscapes();
     FocusActiveView();
 }
 

@@ -90,6 +90,7 @@ Controls controls(TForm1& form)
         {"SendLineDelay", QString::number(ui.editSendLineDelay->value())},
         {"SendCharDelay", QString::number(ui.editSendCharDelay->value())},
         {"Ports", form.addedPorts.text()},
+        {"AnsiColours", checkState(ui.buttonAnsiColours)},
     };
 }
 
@@ -98,7 +99,7 @@ const Controls kDefaults{
     {"DataBits", "8"},      {"AssertRTS", "off"},       {"AssertDTR", "off"},   {"CRLF", "off"},
     {"LocalEcho", "on"},    {"EnableUART", "on"},       {"AssertReset", "off"}, {"AssertProg", "off"},
     {"TerminalOnly", "0"},  {"Reconnect", "off"},       {"FilePage", "off"},    {"FilePageShown", "off"},
-    {"SendLineDelay", "0"}, {"SendCharDelay", "0"},     {"Ports", ""},
+    {"SendLineDelay", "0"}, {"SendCharDelay", "0"},     {"Ports", ""},          {"AnsiColours", "off"},
 };
 
 Controls defaultsWith(const Controls& changes)
@@ -212,6 +213,7 @@ void TestSettingsFile::savesFactoryDefaults()
                                        "  <SendLineDelay>0</SendLineDelay>\r\n"
                                        "  <SendCharDelay>0</SendCharDelay>\r\n"
                                        "  <Ports></Ports>\r\n"
+                                       "  <AnsiColours>off</AnsiColours>\r\n"
                                        "</QUARNSettings1>\r\n"));
     QCOMPARE(responder.texts(), QStringList());
 }
@@ -235,6 +237,7 @@ void TestSettingsFile::roundTripsEveryControl()
     ui().menuFilePage->trigger();
     ui().editSendLineDelay->setValue(250);
     ui().editSendCharDelay->setValue(10000);
+    ui().buttonAnsiColours->click();
     ModalResponder responder;
     form->AddPorts(QStringLiteral("rfc2217://[::1]:7000, /dev/ttyQUARN9"));
     const Controls saved = controls(*form);
@@ -316,6 +319,8 @@ void TestSettingsFile::load_data()
         << Controls{{"Parity", "Odd"}}
         << QStringLiteral("Cannot add \"/dev/ttyQUARN7,COM3\": a port is a tty path such as /dev/ttyUSB0, "
                           "rfc2217://HOST:PORT or socket://HOST:PORT.");
+    QTest::newRow("ANSI colours") << settingsXml("<AnsiColours>on</AnsiColours>")
+                                  << Controls{{"AnsiColours", "on"}} << QString();
     QTest::newRow("some children") << settingsXml("<Parity>Odd</Parity><CRLF>on</CRLF>")
                                    << Controls{{"Parity", "Odd"}, {"CRLF", "on"}} << QString();
     QTest::newRow("empty root") << QByteArray("<QUARNSettings1/>") << Controls() << QString();
