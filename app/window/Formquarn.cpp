@@ -6,6 +6,7 @@
 #include "FileSender.h"
 #include "FormquarnUi.h"
 #include "HoldQueue.h"
+#include "LineStamp.h"
 #include "LogWriter.h"
 #include "QuarnApplication.h"
 #include "ReceiveCapture.h"
@@ -71,6 +72,7 @@ TForm1::TForm1(QWidget* parent)
     connect(ui->buttonLocalEcho, &QCheckBox::clicked, this, &TForm1::onButtonDisplayLocalEcho);
     connect(ui->buttonCRLF, &QCheckBox::clicked, this, &TForm1::onButtonDisplayCRLF);
     connect(ui->buttonAnsiColours, &QCheckBox::clicked, this, &TForm1::onButtonDisplayAnsiColours);
+    connect(ui->buttonTimeStamps, &QCheckBox::clicked, this, &TForm1::onButtonDisplayTimeStamps);
     connect(ui->menuPresetCtsRts, &QAction::triggered, this, &TForm1::menuButtonBigMenuItems3SubItems2Click);
     connect(ui->menuPresetNoFlowControl, &QAction::triggered, this,
             &TForm1::menuButtonBigMenuItems3SubItems3Click);
@@ -130,6 +132,7 @@ TForm1::TForm1(QWidget* parent)
     ui->buttonCRLF->setChecked(false);
     ui->buttonLocalEcho->setChecked(true);
     ui->buttonAnsiColours->setChecked(false);
+    ui->buttonTimeStamps->setChecked(false);
     SetBoardControlsEnabled(true);
     terminalOnly = 0;
     receiveFile.reset();

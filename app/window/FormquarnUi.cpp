@@ -295,6 +295,7 @@ void FormquarnUi::setupUi(QMainWindow* window)
     buttonLocalEcho = checkBox(tbBoard, QStringLiteral("Local Echo"), "buttonLocalEcho");
     buttonCRLF = checkBox(tbBoard, QStringLiteral("Use CR LF"), "buttonCRLF");
     buttonAnsiColours = checkBox(tbBoard, QStringLiteral("ANSI Colours"), "buttonAnsiColours");
+    buttonTimeStamps = checkBox(tbBoard, QStringLiteral("Time Stamps"), "buttonTimeStamps");
 
     tbSettings = addGroup(pageTerminal, QStringLiteral("Configuration"), "tbSettings");
     rowLayout(tbSettings);

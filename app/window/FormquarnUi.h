@@ -80,6 +80,7 @@ public:
     QToolButton* buttonDisconnect = nullptr;
     QCheckBox* buttonCRLF = nullptr;
     QCheckBox* buttonAnsiColours = nullptr;
+    QCheckBox* buttonTimeStamps = nullptr;
     QWidget* pageEdit = nullptr;
     RibbonGroup* tbEdit = nullptr;
     RibbonGroup* tbFile = nullptr;

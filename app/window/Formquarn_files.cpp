@@ -112,7 +112,7 @@ void TForm1::ReceiveBlock(const ReceivedBlock& block)
         FileStreamFailed(receiveFile, QStringLiteral("write"));
     if (logWriter && !logWriter->write(block.bytes, block.count, useCrLf != 0, block.readAt))
         FileStreamFailed(logFile, QStringLiteral("write"));
-    DisplayReceived(block.bytes, block.count);
+    DisplayReceived(block.bytes, block.count, block.readAt);
 }
 
 std::uint32_t TForm1::TransmitBuffered() const

@@ -48,7 +48,7 @@ void TForm1::buttonPasteClick()
 {
     const QString text = QGuiApplication::clipboard()->text();
     if (localEcho && holding) {
-        holdQueue->pushPastedText(text, std::chrono::system_clock::now());
+        holdQueue->pushPastedText(text, readClock());
         NoteHeld();
     } else if (localEcho) {
         ui->memoText->paste();

@@ -5,15 +5,16 @@
 #include "FilteredText.h"
 #include "FormquarnUi.h"
 #include "HoldQueue.h"
+#include "LineStamp.h"
 #include "ReceivedText.h"
 #include "TerminalView.h"
 
-#include <algorithm>
+#include <optional>
 
 void TForm1::AppendByte(std::uint8_t byte)
 {
-    if (ansiFilter) {
-        AppendFiltered(&byte, 1);
+    if (ansiFilter || lineStamp) {
+        AppendDecorated(&byte, 1, readClock());
         return;
     }
     // The hex entry goes first so a line end's entry stays on the row it ends.
@@ -28,10 +29,11 @@ void TForm1::AppendByte(std::uint8_t byte)
         ui->memoText->insertAtCaret(text);
 }
 
-void TForm1::AppendBytes(const std::uint8_t* bytes, std::int32_t count)
+void TForm1::AppendBytes(const std::uint8_t* bytes, std::int32_t count,
+                         std::chrono::system_clock::time_point readAt)
 {
-    if (ansiFilter) {
-        AppendFiltered(bytes, count);
+    if (ansiFilter || lineStamp) {
+        AppendDecorated(bytes, count, readAt);
         return;
     }
     // The views get each line's piece in one insertion; a line end's hex entry joins the piece of
@@ -46,18 +48,34 @@ void TForm1::AppendBytes(const std::uint8_t* bytes, std::int32_t count)
     });
 }
 
-void TForm1::AppendFiltered(const std::uint8_t* bytes, std::int32_t count)
+void TForm1::AppendDecorated(const std::uint8_t* bytes, std::int32_t count,
+                             std::chrono::system_clock::time_point readAt)
 {
-    // Every byte keeps its hex entry. A line end always ends a sequence, so both views still break
-    // their lines at the same bytes.
+    // Every byte keeps its hex entry. A line end always ends an escape sequence, so both views
+    // still break their lines at the same bytes, and a stamp before a line's first byte starts
+    // that line in both.
+    TerminalView& text = *ui->memoText;
     TerminalView& hex = *ui->memoHex;
-    ReceivedText::Split(bytes, count, useCrLf, [&hex](const ReceivedText::Run& run) {
+    std::optional<FilteredText> filtered;
+    if (ansiFilter)
+        filtered.emplace(text, useCrLf, ansiFilter->style());
+    ReceivedText::Split(bytes, count, useCrLf, [&](const ReceivedText::Run& run) {
+        if (lineStamp && hex.atLineStart()) {
+            const QStringView stamp = lineStamp->textFor(readAt);
+            hex.append(stamp, LineStamp::kStyle);
+            text.append(stamp, LineStamp::kStyle);
+        }
         hex.append(run.hex);
         if (run.endsLine)
             hex.newLine();
+        if (filtered) {
+            ansiFilter->write(run.bytes, run.count, *filtered);
+            return;
+        }
+        text.append(run.text);
+        if (run.endsLine)
+            text.newLine();
     });
-    FilteredText text(*ui->memoText, useCrLf, ansiFilter->style());
-    ansiFilter->write(bytes, std::max(0, count), text);
 }
 
 void TForm1::RestartAnsiColours()
@@ -75,20 +93,26 @@ void TForm1::RestartAnsiColours()
 
 void TForm1::DisplayReceived(const std::uint8_t* bytes, std::int32_t count)
 {
+    DisplayReceived(bytes, count, readClock());
+}
+
+void TForm1::DisplayReceived(const std::uint8_t* bytes, std::int32_t count,
+                             std::chrono::system_clock::time_point readAt)
+{
     if (holding) {
-        holdQueue->pushBytes(bytes, count, std::chrono::system_clock::now());
+        holdQueue->pushBytes(bytes, count, readAt);
         NoteHeld();
         return;
     }
     BeginRender();
-    AppendBytes(bytes, count);
+    AppendBytes(bytes, count, readAt);
     EndRender();
 }
 
 void TForm1::DisplayEcho(std::uint8_t byte)
 {
     if (holding) {
-        holdQueue->pushBytes(&byte, 1, std::chrono::system_clock::now());
+        holdQueue->pushBytes(&byte, 1, readClock());
         NoteHeld();
         return;
     }

@@ -4,6 +4,7 @@
 #include "AnsiFilter.h"
 #include "FormquarnUi.h"
 #include "IntegerConversionError.h"
+#include "LineStamp.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -109,6 +110,15 @@ void TForm1::onButtonDisplayCRLF()
 void TForm1::onButtonDisplayLocalEcho()
 {
     localEcho = boxState(ui->buttonLocalEcho);
+    FocusActiveView();
+}
+
+void TForm1::onButtonDisplayTimeStamps()
+{
+    if (!ui->buttonTimeStamps->isChecked())
+        lineStamp.reset();
+    else if (!lineStamp)
+        lineStamp = std::make_unique<LineStamp>();
     FocusActiveView();
 }
 
