@@ -48,12 +48,38 @@ QByteArray LogWriter::stamp(std::chrono::system_clock::time_point time)
 bool LogWriter::write(const std::uint8_t* bytes, std::int32_t count, bool useCrLf,
                       std::chrono::system_clock::time_point readAt)
 {
-    const Utf8Texts& texts = utf8Texts();
     pending.clear();
     pending.reserve(4 * std::max(0, count) + 64);
-    // Every line that starts in this block starts at its read time: made once, when first needed.
-    QByteArray lineStart;
-    for (std::int32_t i = 0; i < count; ++i) {
+    this->useCrLf = useCrLf;
+    this->readAt = readAt;
+    lineStart.clear();
+    if (escapes)
+        escapes->write(bytes, std::max(0, count), *this);
+    else
+        shown(bytes, count);
+    return put();
+}
+
+bool LogWriter::takeOutEscapes(bool on)
+{
+    pending.clear();
+    flushEscapes();
+    escapes.reset();
+    if (on)
+        escapes.emplace();
+    return put();
+}
+
+void LogWriter::flushEscapes()
+{
+    if (escapes && escapes->isHolding())
+        escapes->flush(*this);
+}
+
+void LogWriter::shown(const std::uint8_t* bytes, int count)
+{
+    const Utf8Texts& texts = utf8Texts();
+    for (int i = 0; i < count; ++i) {
         const std::uint8_t byte = bytes[i];
         if (!lineOpen) {
             if (lineStart.isEmpty())
@@ -68,12 +94,12 @@ bool LogWriter::write(const std::uint8_t* bytes, std::int32_t count, bool useCrL
         }
         pending.append(texts.text[byte].data(), texts.length[byte]);
     }
-    return put();
 }
 
 bool LogWriter::finish()
 {
     pending.clear();
+    flushEscapes();
     if (lineOpen)
         pending += '\n';
     lineOpen = false;

@@ -1,10 +1,12 @@
 // SPDX-License-Identifier: MIT
 #include "Formquarn.h"
 
+#include "AnsiFilter.h"
 #include "ClickableSubMenus.h"
 #include "FileSender.h"
 #include "FormquarnUi.h"
 #include "HoldQueue.h"
+#include "LineStamp.h"
 #include "LogWriter.h"
 #include "QuarnApplication.h"
 #include "ReceiveCapture.h"
@@ -69,6 +71,8 @@ TForm1::TForm1(QWidget* parent)
     connect(ui->buttonAssertDTR, &QCheckBox::clicked, this, &TForm1::onButtonUartAssertDTR);
     connect(ui->buttonLocalEcho, &QCheckBox::clicked, this, &TForm1::onButtonDisplayLocalEcho);
     connect(ui->buttonCRLF, &QCheckBox::clicked, this, &TForm1::onButtonDisplayCRLF);
+    connect(ui->buttonAnsiColours, &QCheckBox::clicked, this, &TForm1::onButtonDisplayAnsiColours);
+    connect(ui->buttonTimeStamps, &QCheckBox::clicked, this, &TForm1::onButtonDisplayTimeStamps);
     connect(ui->menuPresetCtsRts, &QAction::triggered, this, &TForm1::menuButtonBigMenuItems3SubItems2Click);
     connect(ui->menuPresetNoFlowControl, &QAction::triggered, this,
             &TForm1::menuButtonBigMenuItems3SubItems3Click);
@@ -127,6 +131,8 @@ TForm1::TForm1(QWidget* parent)
     ui->buttonAssertDTR->setChecked(false);
     ui->buttonCRLF->setChecked(false);
     ui->buttonLocalEcho->setChecked(true);
+    ui->buttonAnsiColours->setChecked(false);
+    ui->buttonTimeStamps->setChecked(false);
     SetBoardControlsEnabled(true);
     terminalOnly = 0;
     receiveFile.reset();
