@@ -34,6 +34,7 @@ public:
 private:
     void shown(const std::uint8_t* bytes, int count) override;
     void styled(const TextStyle&) override {}
+    void setLineStart(std::chrono::system_clock::time_point time);
     // Writes what waits in escapes into pending.
     void flushEscapes();
     bool put();
@@ -42,9 +43,9 @@ private:
     std::optional<AnsiFilter> escapes;
     // Of the block being written.
     bool useCrLf = false;
-    std::chrono::system_clock::time_point readAt;
-    // Every line that starts in a block starts at its read time: made once, when first needed.
+    // The stamp and blank that start a line in the block being written.
     QByteArray lineStart;
+    std::int64_t lineStartSecond = 0;
     bool lineOpen = false;
     // Reused for each block: one write per block.
     QByteArray pending;
