@@ -6,8 +6,6 @@
 
 namespace {
 
-constexpr QChar kBlank{u' '};
-constexpr QChar kLineBreak{u'\n'};
 // Enough for the lines a block of short lines brings; longer lines give their storage back.
 constexpr std::size_t kSpareLines = 256;
 constexpr qsizetype kSpareCapacity = 1024;

@@ -16,6 +16,9 @@
 class TerminalLines {
 public:
     static constexpr int kRowLimit = 1000;
+    // Where a row may wrap, and what separates lines in the text.
+    static constexpr QChar kBlank{u' '};
+    static constexpr QChar kLineBreak{u'\n'};
 
     // A logical line and where its rows start. The first row starts at 0 and is not stored, so a
     // line that fits in one row allocates nothing beyond its text.

@@ -23,8 +23,6 @@ namespace {
 constexpr int kFontPixelSize = 11;
 constexpr int kCaretWidth = 2;
 constexpr std::chrono::milliseconds kRepaintInterval{16};
-constexpr QChar kBlank{u' '};
-constexpr QChar kLineBreak{u'\n'};
 
 QFont terminalFont()
 {
@@ -68,7 +66,7 @@ char16_t controlCode(int key)
 
 bool containsLineBreak(QStringView text)
 {
-    return text.contains(kLineBreak);
+    return text.contains(TerminalLines::kLineBreak);
 }
 
 // What a style's colours come to on this view: reverse swaps them, faint moves the text halfway
@@ -225,7 +223,7 @@ void TerminalView::newLine()
     lines.appendLineBreak();
     caret = anchor = lines.endPos();
     if (accessibilityActive())
-        noteInserted(lines.length() - 1, QString(kLineBreak));
+        noteInserted(lines.length() - 1, QString(TerminalLines::kLineBreak));
     contentChanged();
 }
 
@@ -272,7 +270,7 @@ void TerminalView::paste()
 void TerminalView::paste(QString text)
 {
     text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
-    text.replace(u'\r', kLineBreak);
+    text.replace(u'\r', TerminalLines::kLineBreak);
     if (text.isEmpty())
         return;
     insertAtCaret(text);
@@ -521,7 +519,7 @@ void TerminalView::typeUnit(QChar unit)
     if (unit.isNull())
         return;
     if (unit == u'\r')
-        insertAtCaret(QString(kLineBreak));
+        insertAtCaret(QString(TerminalLines::kLineBreak));
     else if (unit == u'\b' && !hasSelection())
         replace(lines.stepBack(caret), caret, {});
     else if (unit == u'\b')
@@ -734,7 +732,7 @@ void TerminalView::paintSpan(QPainter& painter, Face& face, const QChar* chars, 
     const qreal baseline = y + ascent;
     for (int i = from; i < to; ++i, x += advance) {
         const QChar c = chars[i];
-        if (c == kBlank)
+        if (c == TerminalLines::kBlank)
             continue;
         if (isControl(c)) {
             if (c != u'\t')

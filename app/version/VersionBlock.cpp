@@ -14,12 +14,6 @@ struct Node {
     std::size_t length = 0;
 };
 
-std::uint16_t readU16(std::string_view bytes, std::size_t at)
-{
-    return static_cast<std::uint16_t>(static_cast<unsigned char>(bytes[at]) |
-                                      static_cast<unsigned char>(bytes[at + 1]) << 8);
-}
-
 // The node at the start of bytes; none when its lengths do not fit inside bytes.
 std::optional<Node> parseNode(std::string_view bytes)
 {

@@ -2,6 +2,8 @@
 #ifndef VERSIONBLOCK_H
 #define VERSIONBLOCK_H
 
+#include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <string_view>
 
@@ -25,5 +27,12 @@ public:
 private:
     std::string_view bytes;
 };
+
+// The little-endian u16 at offset at; bytes holds at least two from there.
+inline std::uint16_t readU16(std::string_view bytes, std::size_t at)
+{
+    return static_cast<std::uint16_t>(static_cast<unsigned char>(bytes[at]) |
+                                      static_cast<unsigned char>(bytes[at + 1]) << 8);
+}
 
 #endif

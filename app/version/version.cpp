@@ -51,12 +51,6 @@ std::string_view textValue(const VersionBlock& info, const char* name, std::uint
     return value->substr(0, value->find('\0'));
 }
 
-std::uint16_t readU16(std::string_view bytes, std::size_t at)
-{
-    return static_cast<std::uint16_t>(static_cast<unsigned char>(bytes[at]) |
-                                      static_cast<unsigned char>(bytes[at + 1]) << 8);
-}
-
 } // namespace
 
 std::unique_ptr<char[]> VersionTextFromBlock(std::string_view block)

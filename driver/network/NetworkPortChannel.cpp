@@ -33,12 +33,6 @@ constexpr uint8_t kRtsOn = 11;
 constexpr uint8_t kRtsOff = 12;
 constexpr uint8_t kFlowDsr = 19;
 
-int remainingMilliseconds(Clock::time_point deadline)
-{
-    const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now());
-    return left.count() > 0 ? static_cast<int>(left.count()) : 0;
-}
-
 bool wouldBlock(int error)
 {
     return error == EAGAIN || error == EWOULDBLOCK || error == EINTR;
