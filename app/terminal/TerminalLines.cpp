@@ -37,9 +37,10 @@ void TerminalLines::setColumns(int columns)
     reindexFrom(1);
 }
 
-void TerminalLines::append(QStringView text)
+void TerminalLines::append(QStringView text, const TextStyle& style)
 {
     Line& last = lines.back();
+    last.styles.styleFrom(int(last.text.size()), style);
     const int lastRowStart = last.wraps.empty() ? 0 : last.wraps.back();
     const qsizetype wanted = std::max<qsizetype>(columnCount, text.size());
     if (last.text.isEmpty() && last.text.capacity() < wanted)
@@ -69,6 +70,7 @@ TerminalLines::Removed TerminalLines::deleteFirstRows(int rows, QString* removed
             if (removedText)
                 *removedText += QStringView(first.text).left(cut);
             first.text.remove(0, cut);
+            first.styles.dropFront(cut);
             first.wraps.erase(first.wraps.begin(), first.wraps.begin() + rows);
             for (int& start : first.wraps)
                 start -= cut;
@@ -88,6 +90,7 @@ TerminalLines::Removed TerminalLines::deleteFirstRows(int rows, QString* removed
             first.firstOffset += first.text.size();
             first.text.clear();
             first.wraps.clear();
+            first.styles.clear();
             break;
         }
         if (removedText)
@@ -106,22 +109,27 @@ TerminalLines::Removed TerminalLines::trimToRowLimit(QString* removedText)
     return deleteFirstRows(rowCount() - kRowLimit, removedText);
 }
 
-TerminalLines::Pos TerminalLines::replace(Pos from, Pos to, QStringView text)
+TerminalLines::Pos TerminalLines::replace(Pos from, Pos to, QStringView text, const TextStyle& style)
 {
     const QString tail = lines[to.line].text.mid(to.column);
+    const StyleRuns tailStyles = lines[to.line].styles.from(to.column);
     lines.erase(lines.begin() + from.line + 1, lines.begin() + to.line + 1);
     lines[from.line].text.truncate(from.column);
+    lines[from.line].styles.truncate(from.column);
 
     const QList<QStringView> parts = text.split(kLineBreak);
     lines[from.line].text.append(parts.front());
+    lines[from.line].styles.styleFrom(from.column, style);
     for (int i = 1; i < int(parts.size()); ++i) {
         Line inserted;
         inserted.text = parts[i].toString();
+        inserted.styles.styleFrom(0, style);
         lines.insert(lines.begin() + from.line + i, std::move(inserted));
     }
     const int lastLine = from.line + int(parts.size()) - 1;
     const int caretColumn = int(lines[lastLine].text.size());
     lines[lastLine].text.append(tail);
+    lines[lastLine].styles.append(tailStyles, caretColumn);
 
     for (int i = from.line; i <= lastLine; ++i)
         rewrap(lines[i]);
@@ -241,6 +249,11 @@ QString TerminalLines::textBetween(Pos from, Pos to) const
     return result;
 }
 
+TextStyle TerminalLines::styleAt(Pos pos) const
+{
+    return lines[pos.line].styles.at(pos.column);
+}
+
 void TerminalLines::wrapFrom(Line& line, int start) const
 {
     const QChar* chars = line.text.constData();
@@ -278,6 +291,7 @@ TerminalLines::Line TerminalLines::freshLine()
     spare.pop_back();
     line.text.resize(0); // keeps the capacity, unlike clear()
     line.wraps.clear();
+    line.styles.clear();
     return line;
 }
 

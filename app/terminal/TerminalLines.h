@@ -2,6 +2,8 @@
 #ifndef TERMINALLINES_H
 #define TERMINALLINES_H
 
+#include "StyleRuns.h"
+
 #include <QString>
 #include <QStringView>
 #include <cstdint>
@@ -20,6 +22,7 @@ public:
     struct Line {
         QString text;
         std::vector<int> wraps;
+        StyleRuns styles;
         // Counted from the first line ever held, so dropping lines at the top changes none of them.
         std::int64_t firstRow = 0;
         std::int64_t firstOffset = 0;
@@ -53,14 +56,14 @@ public:
     void setColumns(int columns);
 
     // Editing at the end.
-    void append(QStringView text); // no line break in text
+    void append(QStringView text, const TextStyle& style = {}); // no line break in text
     void appendLineBreak();
     // The same rows remain as after that many single deletions; removedText, when given, gets the
     // text that went.
     Removed deleteFirstRows(int rows, QString* removedText = nullptr);
     Removed trimToRowLimit(QString* removedText = nullptr);
     // Editing anywhere; returns the position just after the new text.
-    Pos replace(Pos from, Pos to, QStringView text);
+    Pos replace(Pos from, Pos to, QStringView text, const TextStyle& style = {});
     void clear();
 
     // Rows and positions.
@@ -79,6 +82,7 @@ public:
     Pos posOf(int offset) const;
     QString text() const; // lines joined with '\n'
     QString textBetween(Pos from, Pos to) const;
+    TextStyle styleAt(Pos pos) const;
 
 private:
     void wrapFrom(Line& line, int start) const;

@@ -71,6 +71,34 @@ bool containsLineBreak(QStringView text)
     return text.contains(kLineBreak);
 }
 
+// What a style's colours come to on this view: reverse swaps them, faint moves the text halfway
+// to its background.
+struct SpanColours {
+    QColor text;
+    QColor background;
+    bool ownBackground = false;
+};
+
+SpanColours spanColours(const TextStyle& style, const QPalette& palette)
+{
+    const auto colour = [](TextStyle::Colour rgba, const QColor& view) {
+        return rgba == TextStyle::kViewColour ? view : QColor::fromRgba(rgba);
+    };
+    SpanColours colours{colour(style.foreground, palette.color(QPalette::Text)),
+                        colour(style.background, palette.color(QPalette::Base)),
+                        style.background != TextStyle::kViewColour};
+    if (style.has(TextStyle::Reverse)) {
+        std::swap(colours.text, colours.background);
+        colours.ownBackground = true;
+    }
+    if (style.has(TextStyle::Faint)) {
+        colours.text.setRgbF((colours.text.redF() + colours.background.redF()) / 2,
+                             (colours.text.greenF() + colours.background.greenF()) / 2,
+                             (colours.text.blueF() + colours.background.blueF()) / 2);
+    }
+    return colours;
+}
+
 bool isNavigationKey(int key)
 {
     switch (key) {
@@ -104,7 +132,7 @@ TerminalView::TerminalView(QWidget* parent) : QAbstractScrollArea(parent)
     advance = std::max<qreal>(1, metrics.horizontalAdvance(QLatin1Char('0')));
     lineHeight = std::max(1, qCeil(metrics.lineSpacing()));
     ascent = qCeil(metrics.ascent());
-    rawFont = QRawFont::fromFont(font());
+    faces[0] = Face{true, font(), QRawFont::fromFont(font()), {}};
 
     // An always-present bar keeps the wrap width from changing as the text grows past one page.
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
@@ -169,23 +197,23 @@ void TerminalView::caretToEnd()
     scrollCaretIntoView();
 }
 
-void TerminalView::insertAtCaret(QStringView text)
+void TerminalView::insertAtCaret(QStringView text, const TextStyle& style)
 {
     if (text.isEmpty() && !hasSelection())
         return;
     if (caret == anchor && caret == lines.endPos() && !containsLineBreak(text))
-        append(text);
+        append(text, style);
     else
-        replace(selectionBegin(), selectionEnd(), text);
+        replace(selectionBegin(), selectionEnd(), text, style);
 }
 
-void TerminalView::append(QStringView text)
+void TerminalView::append(QStringView text, const TextStyle& style)
 {
     // Rendering appends a line's piece at a time: keep this path short.
     if (text.isEmpty())
         return;
     const int position = lines.length();
-    lines.append(text);
+    lines.append(text, style);
     caret = anchor = lines.endPos();
     if (accessibilityActive())
         noteInserted(position, text.toString());
@@ -278,6 +306,11 @@ int TerminalView::caretPosition() const
     return lines.offsetOf(caret);
 }
 
+TextStyle TerminalView::styleAt(int position) const
+{
+    return lines.styleAt(lines.posOf(position));
+}
+
 int TerminalView::selectionStart() const
 {
     return lines.offsetOf(selectionBegin());
@@ -366,12 +399,12 @@ int TerminalView::topShowing(int row, int top) const
 
 // ---- Editing ----
 
-void TerminalView::replace(Pos from, Pos to, QStringView text)
+void TerminalView::replace(Pos from, Pos to, QStringView text, const TextStyle& style)
 {
     const bool accessible = accessibilityActive();
     const int position = accessible ? lines.offsetOf(from) : 0;
     const QString removed = accessible ? lines.textBetween(from, to) : QString();
-    caret = anchor = lines.replace(from, to, text);
+    caret = anchor = lines.replace(from, to, text, style);
     if (!removed.isEmpty())
         noteRemoved(position, removed);
     if (accessible && !text.isEmpty())
@@ -620,7 +653,6 @@ void TerminalView::paintEvent(QPaintEvent* event)
     sinceRepaint.start();
     stopRepaintTimer();
     QPainter painter(viewport());
-    painter.setFont(font());
     const QPalette& colours = palette();
     const bool selecting = hasSelection();
     const Pos begin = selectionBegin();
@@ -650,13 +682,23 @@ void TerminalView::paintEvent(QPaintEvent* event)
                              colours.highlight());
         }
 
+        // Spans end where the selection or a style run does.
         int i = start;
         while (i < stop) {
             const bool selected = i >= selectedFrom && i < selectedTo;
-            const int spanEnd = selected ? selectedTo : (i < selectedFrom ? selectedFrom : stop);
-            painter.setPen(selected ? colours.color(QPalette::HighlightedText)
-                                    : colours.color(QPalette::Text));
-            paintSpan(painter, line.text.constData(), i, spanEnd, xOf(i), y);
+            const int spanEnd =
+                line.styles.runEnd(i, selected ? selectedTo : (i < selectedFrom ? selectedFrom : stop));
+            const TextStyle style = line.styles.at(i);
+            const SpanColours spanColour = spanColours(style, colours);
+            const QRectF cells(xOf(i), y, xOf(spanEnd) - xOf(i), lineHeight);
+            if (!selected && spanColour.ownBackground)
+                painter.fillRect(cells, spanColour.background);
+            painter.setPen(selected ? colours.color(QPalette::HighlightedText) : spanColour.text);
+            paintSpan(painter, faceFor(style), line.text.constData(), i, spanEnd, xOf(i), y);
+            if (style.has(TextStyle::Underline)) {
+                const qreal under = y + ascent + 1.5;
+                painter.drawLine(QPointF(cells.left(), under), QPointF(cells.right(), under));
+            }
             i = spanEnd;
         }
 
@@ -674,7 +716,8 @@ void TerminalView::paintEvent(QPaintEvent* event)
     }
 }
 
-void TerminalView::paintSpan(QPainter& painter, const QChar* chars, int from, int to, qreal x, int y)
+void TerminalView::paintSpan(QPainter& painter, Face& face, const QChar* chars, int from, int to, qreal x,
+                             int y)
 {
     // Glyphs go out by index at their cells: no shaping, and every character keeps its column.
     runGlyphs.clear();
@@ -689,7 +732,7 @@ void TerminalView::paintSpan(QPainter& painter, const QChar* chars, int from, in
                 painter.drawRect(QRectF(x + 1, y + 2, advance - 3, lineHeight - 5));
             continue;
         }
-        const quint32 glyph = c.isSurrogate() ? 0 : glyphFor(c);
+        const quint32 glyph = c.isSurrogate() ? 0 : glyphFor(face, c);
         if (glyph != 0) {
             runGlyphs.push_back(glyph);
             runPositions.emplace_back(x, baseline);
@@ -697,6 +740,7 @@ void TerminalView::paintSpan(QPainter& painter, const QChar* chars, int from, in
         }
         // Not in the terminal font: let the font fallback draw it in its cell.
         const int length = c.isHighSurrogate() && i + 1 < to && chars[i + 1].isLowSurrogate() ? 2 : 1;
+        painter.setFont(face.font);
         painter.drawText(QPointF(x, baseline), QString(chars + i, length));
         i += length - 1;
         x += (length - 1) * advance;
@@ -704,21 +748,36 @@ void TerminalView::paintSpan(QPainter& painter, const QChar* chars, int from, in
     if (runGlyphs.empty())
         return;
     QGlyphRun run;
-    run.setRawFont(rawFont);
+    run.setRawFont(face.rawFont);
     run.setRawData(runGlyphs.data(), runPositions.data(), int(runGlyphs.size()));
     painter.drawGlyphRun(QPointF(), run);
 }
 
-quint32 TerminalView::glyphFor(QChar c)
+TerminalView::Face& TerminalView::faceFor(const TextStyle& style)
 {
-    const auto known = glyphs.constFind(c.unicode());
-    if (known != glyphs.cend())
+    const bool bold = style.has(TextStyle::Bold);
+    const bool italic = style.has(TextStyle::Italic);
+    Face& face = faces[(bold ? 1 : 0) + (italic ? 2 : 0)];
+    if (!face.made) {
+        face.made = true;
+        face.font = font();
+        face.font.setBold(bold);
+        face.font.setItalic(italic);
+        face.rawFont = QRawFont::fromFont(face.font);
+    }
+    return face;
+}
+
+quint32 TerminalView::glyphFor(Face& face, QChar c)
+{
+    const auto known = face.glyphs.constFind(c.unicode());
+    if (known != face.glyphs.cend())
         return *known;
     quint32 glyph = 0;
     int count = 1;
-    if (!rawFont.glyphIndexesForChars(&c, 1, &glyph, &count) || count != 1)
+    if (!face.rawFont.glyphIndexesForChars(&c, 1, &glyph, &count) || count != 1)
         glyph = 0;
-    glyphs.insert(c.unicode(), glyph);
+    face.glyphs.insert(c.unicode(), glyph);
     return glyph;
 }
 

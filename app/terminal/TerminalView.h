@@ -11,6 +11,7 @@
 #include <QPointF>
 #include <QRawFont>
 #include <QString>
+#include <array>
 #include <vector>
 
 class QPainter;
@@ -34,11 +35,12 @@ public:
     void deleteFirstRows(int rows); // same rows remain as after that many single deletions
     void trimToRowLimit();          // down to the last TerminalLines::kRowLimit rows
     void caretToEnd();              // empty selection at the end, scrolled into view
-    void insertAtCaret(QStringView text); // replaces the selection; caret ends after the text
-    void append(QStringView text);        // no line break in text; at the end, caret at the end
-    void newLine();                       // one line break at the end of the text, caret at the end
-    void beginUpdate();                   // nested; only the outermost pair takes effect
-    void endUpdate();                     // repaints once
+    // The text is drawn in style; text from the keyboard or the clipboard is plain.
+    void insertAtCaret(QStringView text, const TextStyle& style = {}); // replaces the selection
+    void append(QStringView text, const TextStyle& style = {});        // no line break; at the end
+    void newLine();     // one line break at the end of the text, caret at the end
+    void beginUpdate(); // nested; only the outermost pair takes effect
+    void endUpdate();   // repaints once
 
     // What a memo offers its user.
     void copy() const; // selection to the clipboard; nothing selected: clipboard untouched
@@ -46,8 +48,9 @@ public:
     void clear();
     void scrollCaretIntoView();
 
-    QString text() const;      // lines joined with '\n'
-    int caretPosition() const; // offset into text()
+    QString text() const;                  // lines joined with '\n'
+    int caretPosition() const;             // offset into text()
+    TextStyle styleAt(int position) const; // of the character at that offset into text()
     int selectionStart() const;
     int selectionLength() const;
     void setSelection(int start, int length); // caret ends at start + length
@@ -87,8 +90,10 @@ private:
     int columnsFor(int width) const;
     int visibleRows() const;
     QRect cellRect(Pos pos) const; // in viewport coordinates
-    void paintSpan(QPainter& painter, const QChar* chars, int from, int to, qreal x, int y);
-    quint32 glyphFor(QChar c);
+    struct Face;
+    void paintSpan(QPainter& painter, Face& face, const QChar* chars, int from, int to, qreal x, int y);
+    Face& faceFor(const TextStyle& style);
+    static quint32 glyphFor(Face& face, QChar c);
     Pos posAt(const QPoint& point) const;
     void scrollToRow(int row);
     // The first row to show so that row is in view, starting from top.
@@ -96,7 +101,7 @@ private:
     void noteTrimmed(TerminalLines::Removed removed, const QString& removedText);
 
     // Editing.
-    void replace(Pos from, Pos to, QStringView text);
+    void replace(Pos from, Pos to, QStringView text, const TextStyle& style = {});
     bool hasSelection() const { return caret != anchor; }
     Pos selectionBegin() const { return caret < anchor ? caret : anchor; }
     Pos selectionEnd() const { return caret < anchor ? anchor : caret; }
@@ -140,8 +145,14 @@ private:
     // screen's pace and catches up with a timer.
     QBasicTimer repaintTimer;
     QElapsedTimer sinceRepaint;
-    QRawFont rawFont;
-    QHash<char16_t, quint32> glyphs; // 0: not in the font
+    // The font in its four cuts, regular first, each made when a style first asks for it.
+    struct Face {
+        bool made = false;
+        QFont font;
+        QRawFont rawFont;
+        QHash<char16_t, quint32> glyphs; // 0: not in the font
+    };
+    std::array<Face, 4> faces;
     std::vector<quint32> runGlyphs;
     std::vector<QPointF> runPositions;
 };

@@ -18,7 +18,7 @@ constexpr VersionString kStrings[] = {
     {"CompanyName", "Quarn Systems Ltd"},
     {"FileDescription", "Quarn Board Terminal"},
     {"FileVersion", "1.2.0.0"},
-    {"LegalCopyright", "Copyright (C) 2026 Quarn Systems Ltd. All rights reserved."},
+    {"LegalCopyright", "Copyright (c) 2026 The Quarn Terminal developers. MIT licence."},
     {"LegalTrademarks", "Quarn is a trademark of Quarn Systems Ltd."},
     {"ProductName", "Quarn Board Terminal Application"},
     {"ProductVersion", "1.2.0"},

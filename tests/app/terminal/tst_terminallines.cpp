@@ -21,6 +21,17 @@ QStringList rowsOf(const TerminalLines& lines)
     return rows;
 }
 
+TextStyle styleNumber(quint32 number)
+{
+    // Plain half the time, so runs also end in plain text.
+    TextStyle style;
+    if (number % 2 == 1) {
+        style.foreground = TextStyle::rgb(std::uint8_t(number * 40), 0, 0);
+        style.attributes = std::uint8_t(number % 7);
+    }
+    return style;
+}
+
 } // namespace
 
 // The view's text apart from the widget: wrapping, trimming and the row and offset index.
@@ -158,6 +169,67 @@ private slots:
             QCOMPARE(offset - 1, lines.length());
             QCOMPARE(lines.text().size(), lines.length());
         }
+    }
+
+    void stylesStayWithTheirCharacters()
+    {
+        // Against a model that keeps a style per character, through every kind of edit.
+        TerminalLines lines;
+        lines.setColumns(6);
+        QString text;
+        std::vector<TextStyle> styles;
+        QRandomGenerator random(17);
+        for (int step = 0; step < 2000; ++step) {
+            const TextStyle style = styleNumber(random.bounded(6u));
+            switch (random.bounded(5)) {
+            case 0:
+                lines.appendLineBreak();
+                text += u'\n';
+                styles.emplace_back();
+                break;
+            case 1: {
+                const TerminalLines::Removed removed = lines.deleteFirstRows(int(random.bounded(3)));
+                text.remove(0, removed.length);
+                styles.erase(styles.begin(), styles.begin() + removed.length);
+                break;
+            }
+            case 2: {
+                const int from = int(random.bounded(lines.length() + 1));
+                const int to = std::min(lines.length(), from + int(random.bounded(9)));
+                const QString inserted = random.bounded(2) ? QStringLiteral("pq\nr") : QStringLiteral("st");
+                lines.replace(lines.posOf(from), lines.posOf(to), inserted, style);
+                text.replace(from, to - from, inserted);
+                styles.erase(styles.begin() + from, styles.begin() + to);
+                styles.insert(styles.begin() + from, size_t(inserted.size()), style);
+                break;
+            }
+            default: {
+                const QString piece(int(random.bounded(1, 5)), QChar(u'a' + step % 26));
+                lines.append(piece, style);
+                text += piece;
+                styles.insert(styles.end(), size_t(piece.size()), style);
+            }
+            }
+            QCOMPARE(lines.text(), text);
+            for (int offset = 0; offset < int(text.size()); ++offset) {
+                if (text[offset] != u'\n' && lines.styleAt(lines.posOf(offset)) != styles[size_t(offset)])
+                    QFAIL(qPrintable(QStringLiteral("step %1, offset %2").arg(step).arg(offset)));
+            }
+        }
+    }
+
+    void plainTextHoldsNoRuns()
+    {
+        TerminalLines lines;
+        lines.setColumns(4);
+        for (int i = 0; i < 50; ++i) {
+            lines.append(u"plain text", TextStyle());
+            if (i % 3 == 0)
+                lines.appendLineBreak();
+        }
+        lines.deleteFirstRows(7);
+        for (int i = 0; i < lines.lineCount(); ++i)
+            QVERIFY(lines.line(i).styles.isEmpty());
     }
 };
 

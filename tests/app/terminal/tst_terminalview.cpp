@@ -15,6 +15,8 @@
 #include <QtMath>
 #include <memory>
 
+Q_DECLARE_METATYPE(TextStyle)
+
 namespace {
 
 constexpr int kColumns = 10;
@@ -122,6 +124,9 @@ private slots:
     void navigation();
     void mouseSelects();
     void paintsSelectionInItsCells();
+    void paintsEachRunInItsStyle_data();
+    void paintsEachRunInItsStyle();
+    void stylesAreKeptApartFromTheText();
 
     void copy();
     void copyWithoutSelectionLeavesClipboard();
@@ -750,6 +755,94 @@ void TestTerminalView::paintsSelectionInItsCells()
     QCOMPARE(cellCorner(7, 0), highlight); // the selected line break
     QCOMPARE(cellCorner(0, 1), highlight);
     QCOMPARE(cellCorner(1, 1), view->palette().color(QPalette::Base));
+}
+
+void TestTerminalView::paintsEachRunInItsStyle_data()
+{
+    QTest::addColumn<TextStyle>("style");
+    QTest::addColumn<bool>("selected");
+    QTest::addColumn<QColor>("cell");  // where no glyph is
+    QTest::addColumn<QColor>("glyph"); // inside a full block
+    const QPalette palette = QApplication::palette();
+    const QColor text = palette.color(QPalette::Text);
+    const QColor base = palette.color(QPalette::Base);
+    const QColor red(0xC0, 0x10, 0x10);
+    const QColor blue(0x10, 0x20, 0xB0);
+    const auto style = [&](const QColor& foreground, const QColor& background, std::uint8_t attributes) {
+        TextStyle made;
+        if (foreground.isValid())
+            made.foreground = foreground.rgba();
+        if (background.isValid())
+            made.background = background.rgba();
+        made.attributes = attributes;
+        return made;
+    };
+    QTest::newRow("plain") << TextStyle() << false << base << text;
+    QTest::newRow("foreground") << style(red, {}, 0) << false << base << red;
+    QTest::newRow("background") << style({}, blue, 0) << false << blue << text;
+    QTest::newRow("reverse") << style({}, {}, TextStyle::Reverse) << false << text << base;
+    QTest::newRow("reverse colours") << style(red, blue, TextStyle::Reverse) << false << red << blue;
+    QTest::newRow("underline") << style(red, {}, TextStyle::Underline) << false << base << red;
+    QTest::newRow("bold keeps its colour") << style(red, {}, TextStyle::Bold) << false << base << red;
+    QTest::newRow("faint: halfway to the background")
+        << style(QColor(0, 0, 0), QColor(0xFF, 0xFF, 0xFF), TextStyle::Faint) << false
+        << QColor(0xFF, 0xFF, 0xFF) << QColor(0x80, 0x80, 0x80);
+    QTest::newRow("selection over the style")
+        << style(red, blue, TextStyle::Reverse) << true << palette.color(QPalette::Highlight)
+        << palette.color(QPalette::HighlightedText);
+}
+
+void TestTerminalView::paintsEachRunInItsStyle()
+{
+    QFETCH(TextStyle, style);
+    QFETCH(bool, selected);
+    QFETCH(QColor, cell);
+    QFETCH(QColor, glyph);
+    // A plain cell, then the styled run: a blank and a full block.
+    view->clear();
+    view->append(u"x");
+    view->append(u" \u2588", style);
+    view->append(u"x");
+    if (selected)
+        view->setSelection(1, 2);
+    const QImage image = view->viewport()->grab().toImage();
+    const qreal advance = QFontMetricsF(view->font()).horizontalAdvance(QLatin1Char('0'));
+    const int rowHeight = qCeil(QFontMetricsF(view->font()).lineSpacing());
+    const auto near = [](const QColor& a, const QColor& b) {
+        return std::abs(a.red() - b.red()) <= 1 && std::abs(a.green() - b.green()) <= 1 &&
+               std::abs(a.blue() - b.blue()) <= 1;
+    };
+    const QColor blankCell = image.pixelColor(qCeil(advance) + 1, 1);
+    const QColor blockMiddle = image.pixelColor(qFloor(2.5 * advance), rowHeight / 2);
+    QVERIFY2(near(blankCell, cell), qPrintable(blankCell.name()));
+    QVERIFY2(near(blockMiddle, glyph), qPrintable(blockMiddle.name()));
+    // Just under the baseline of the blank: a line in the text's colour, or nothing.
+    const int underline = qCeil(QFontMetricsF(view->font()).ascent()) + 1;
+    QCOMPARE(near(image.pixelColor(qCeil(advance) + 2, underline), glyph), style.has(TextStyle::Underline));
+    // The run ends where it ends: the next cell is plain again.
+    QCOMPARE(image.pixelColor(qCeil(3 * advance) + 1, 1), view->palette().color(QPalette::Base));
+}
+
+void TestTerminalView::stylesAreKeptApartFromTheText()
+{
+    TextStyle green;
+    green.foreground = TextStyle::rgb(0, 0x80, 0);
+    green.attributes = TextStyle::Underline;
+    view->append(u"ab");
+    view->append(u"cd", green);
+    view->newLine();
+    view->append(u"ef", green);
+    QCOMPARE(view->text(), QStringLiteral("abcd\nef"));
+    QCOMPARE(view->styleAt(1), TextStyle());
+    QCOMPARE(view->styleAt(2), green);
+    QCOMPARE(view->styleAt(5), green);
+    // Copy gives the characters alone; typed text is plain, whatever was before it.
+    view->setSelection(1, 5);
+    view->copy();
+    QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("bcd\ne"));
+    view->caretToEnd();
+    view->insertAtCaret(u"g");
+    QCOMPARE(view->styleAt(7), TextStyle());
 }
 
 void TestTerminalView::copy()

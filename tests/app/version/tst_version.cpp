@@ -134,7 +134,7 @@ void TestVersion::embeddedText()
     QVERIFY(first && second);
     QCOMPARE(QByteArray(first.get()),
              QByteArray("Quarn Board Terminal Application\r\nV1.2.0 (7487)\r\n"
-                        "Copyright (C) 2026 Quarn Systems Ltd. All rights reserved."));
+                        "Copyright (c) 2026 The Quarn Terminal developers. MIT licence."));
     QVERIFY(first.get() != second.get());
 }
 

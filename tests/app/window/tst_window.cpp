@@ -610,8 +610,9 @@ void TestWindow::aboutBox()
     ui().menuAbout->trigger();
     QVERIFY(closer.box.seen);
     QCOMPARE(closer.box.title, QStringLiteral("About..."));
-    QCOMPARE(closer.box.text, QStringLiteral("Quarn Board Terminal Application\r\nV1.2.0 (7487)\r\n"
-                                             "Copyright (C) 2026 Quarn Systems Ltd. All rights reserved."));
+    QCOMPARE(closer.box.text,
+             QStringLiteral("Quarn Board Terminal Application\r\nV1.2.0 (7487)\r\n"
+                            "Copyright (c) 2026 The Quarn Terminal developers. MIT licence."));
     QCOMPARE(closer.box.icon, QMessageBox::NoIcon);
     QCOMPARE(closer.box.buttons, QMessageBox::StandardButtons(QMessageBox::Ok));
     QVERIFY(!closer.box.hasOwner);
