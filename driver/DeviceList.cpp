@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "DeviceList.h"
 
+#include "PortAddress.h"
+
 #include <algorithm>
 #include <cstring>
 
@@ -17,7 +19,12 @@ std::vector<ListedDevice> DeviceList::scan()
 {
     std::vector<ListedDevice> devices;
     simulator_.collect(devices);
-    serialPorts_.collect(devices);
+    std::vector<NamedPort> paths;
+    for (NamedPort& port : portNames_.current()) {
+        if (!PortAddress::parse(port.name))
+            paths.push_back(std::move(port));
+    }
+    serialPorts_.collect(devices, paths);
     return devices;
 }
 

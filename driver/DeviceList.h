@@ -6,6 +6,7 @@
 #define DEVICELIST_H
 
 #include "ListedDevice.h"
+#include "PortNames.h"
 #include "SerialPortSource.h"
 #include "Simulator.h"
 
@@ -23,11 +24,13 @@ public:
     // Copies up to room records of the snapshot; returns how many.
     uint32_t copy(ZU_DEVICE_INFO* list, uint32_t room) const;
     ZU_STATUS open(const void* key, uint32_t openBy, std::shared_ptr<Channel>& channel);
+    ZU_STATUS addPorts(const char* names) { return portNames_.add(names); }
 
 private:
     std::vector<ListedDevice> scan();
 
     Simulator simulator_;
+    PortNames portNames_;
     SerialPortSource serialPorts_;
     mutable std::mutex mutex_;
     std::vector<ListedDevice> snapshot_;

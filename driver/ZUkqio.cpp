@@ -223,6 +223,13 @@ ZU_EXPORT ZU_STATUS ZU_GetLatencyTimer(ZU_HANDLE handle, uint8_t* milliseconds)
     return onChannel(handle, [&](Channel& channel) { return channel.getLatencyTimer(*milliseconds); });
 }
 
+ZU_EXPORT ZU_STATUS ZU_AddPorts(const char* names)
+{
+    if (!names)
+        return ZU_INVALID_PARAMETER;
+    return guarded([&] { return devices().addPorts(names); });
+}
+
 ZU_EXPORT ZU_STATUS ZU_GetModemStatus(ZU_HANDLE handle, uint32_t* status)
 {
     if (!status)

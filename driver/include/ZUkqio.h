@@ -46,7 +46,8 @@ enum {
     ZU_TYPE_QL1500 = 5,
     ZU_TYPE_QL2600 = 6,
     ZU_TYPE_QL4700 = 7,
-    ZU_TYPE_QL1800 = 8
+    ZU_TYPE_QL1800 = 8,
+    ZU_TYPE_QN1000 = 9 // a network port (rfc2217:// or socket://), one channel
 };
 
 // Input line bits of ZU_GetModemStatus.
@@ -86,8 +87,15 @@ ZU_STATUS ZU_ResetDevice(ZU_HANDLE handle);
 ZU_STATUS ZU_SetLatencyTimer(ZU_HANDLE handle, uint8_t milliseconds);
 ZU_STATUS ZU_GetLatencyTimer(ZU_HANDLE handle, uint8_t* milliseconds);
 
-// Beyond the twenty: the input lines as ZU_MODEM_* bits, and the line held in break until
-// ZU_SetBreakOff. A port without modem lines answers ZU_NOT_SUPPORTED to all three.
+// Entry points of ours beyond the twenty.
+
+// Adds ports to the device list for the rest of the run, beside those of ZUKQIO_PORTS: a
+// comma-separated list of absolute tty paths and rfc2217://HOST:PORT or socket://HOST:PORT URLs.
+// Adds all of them, or none with ZU_INVALID_PARAMETER when one is neither.
+ZU_STATUS ZU_AddPorts(const char* names);
+
+// The input lines as ZU_MODEM_* bits, and the line held in break until ZU_SetBreakOff. A port
+// without modem lines answers ZU_NOT_SUPPORTED to all three.
 ZU_STATUS ZU_GetModemStatus(ZU_HANDLE handle, uint32_t* status);
 ZU_STATUS ZU_SetBreakOn(ZU_HANDLE handle);
 ZU_STATUS ZU_SetBreakOff(ZU_HANDLE handle);

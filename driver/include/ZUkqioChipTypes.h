@@ -17,7 +17,7 @@ struct ZuChipType {
 inline constexpr ZuChipType kZuChipTypes[] = {
     {ZU_TYPE_QL1000, 1, "QL-1000"}, {ZU_TYPE_QL1100, 1, "QL-1100"}, {ZU_TYPE_QL2400, 2, "QL-2400"},
     {ZU_TYPE_QL1500, 1, "QL-1500"}, {ZU_TYPE_QL2600, 2, "QL-2600"}, {ZU_TYPE_QL4700, 4, "QL-4700"},
-    {ZU_TYPE_QL1800, 1, "QL-1800"},
+    {ZU_TYPE_QL1800, 1, "QL-1800"}, {ZU_TYPE_QN1000, 1, "QN-1000"},
 };
 
 // A code that no chip type has counts as one channel named "UNKNOWN".

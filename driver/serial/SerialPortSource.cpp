@@ -3,44 +3,13 @@
 
 #include "SerialPortChannel.h"
 
-#include <cstdio>
-#include <cstdlib>
-#include <cstring>
 #include <filesystem>
 #include <set>
-#include <sstream>
 #include <string>
 
 namespace {
 
 constexpr uint32_t kNamedPortType = ZU_TYPE_QL1500;
-// Named ports sit between the simulated chips and the USB ports in the location ids, one chip each,
-// numbered by their place in the variable so an id stays put while the variable does.
-constexpr uint32_t kNamedPortLocation = 0x1001;
-constexpr unsigned kMaxNamedPorts = 64;
-constexpr std::size_t kDescriptionRoom = sizeof(ZU_DEVICE_INFO::description) - 1;
-const std::string kElision = "...";
-
-std::vector<std::string> namedPaths()
-{
-    std::vector<std::string> paths;
-    const char* variable = std::getenv("ZUKQIO_PORTS");
-    std::istringstream names(variable ? variable : "");
-    for (std::string name; std::getline(names, name, ',') && paths.size() < kMaxNamedPorts;) {
-        const auto first = name.find_first_not_of(" \t");
-        if (first != std::string::npos)
-            paths.push_back(name.substr(first, name.find_last_not_of(" \t") - first + 1));
-    }
-    return paths;
-}
-
-// The path itself, or its end when it is too long for the record.
-std::string describe(const std::string& path)
-{
-    if (path.size() <= kDescriptionRoom)
-        return path;
-    return kElision + path.substr(path.size() - (kDescriptionRoom - kElision.size()));
-}
 
 // The path with every symbolic link followed, so two names of one port compare equal.
 std::string resolved(const std::string& path)
@@ -64,24 +33,16 @@ SerialPortSource::SerialPortSource(std::filesystem::path sysfsRoot, std::filesys
 {
 }
 
-void SerialPortSource::collect(std::vector<ListedDevice>& out) const
+void SerialPortSource::collect(std::vector<ListedDevice>& out, const std::vector<NamedPort>& paths) const
 {
-    const std::vector<std::string> paths = namedPaths();
     std::vector<SerialPortEntry> named;
     std::set<std::string> seen;
-    for (std::size_t i = 0; i < paths.size(); ++i) {
+    for (const NamedPort& path : paths) {
         std::error_code error;
         // A path that is not there is a port unplugged; naming one twice lists it once.
-        if (!std::filesystem::exists(paths[i], error) || !seen.insert(resolved(paths[i])).second)
+        if (!std::filesystem::exists(path.name, error) || !seen.insert(resolved(path.name)).second)
             continue;
-        SerialPortEntry entry;
-        entry.info.type = kNamedPortType;
-        entry.info.locationId = kNamedPortLocation + (uint32_t(i) << 4);
-        std::snprintf(entry.info.serialNumber, sizeof entry.info.serialNumber, "PORT%02u", unsigned(i + 1));
-        const std::string description = describe(paths[i]);
-        std::memcpy(entry.info.description, description.c_str(), description.size() + 1);
-        entry.path = paths[i];
-        named.push_back(entry);
+        named.push_back({namedPortRecord(path, kNamedPortType, path.name), path.name});
     }
 
     std::vector<ZU_DEVICE_INFO> listedBefore;

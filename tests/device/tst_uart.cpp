@@ -217,7 +217,8 @@ void TestUart::queriesByTypeCode_data()
     QTest::newRow("6") << 6u << 2u << QByteArray("QL-2600");
     QTest::newRow("7") << 7u << 4u << QByteArray("QL-4700");
     QTest::newRow("8") << 8u << 1u << QByteArray("QL-1800");
-    QTest::newRow("9") << 9u << 1u << QByteArray("UNKNOWN");
+    QTest::newRow("9") << 9u << 1u << QByteArray("QN-1000");
+    QTest::newRow("10") << 10u << 1u << QByteArray("UNKNOWN");
     QTest::newRow("huge") << 0xFFFFFFFFu << 1u << QByteArray("UNKNOWN");
 }
 

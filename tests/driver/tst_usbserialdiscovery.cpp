@@ -286,11 +286,11 @@ private slots:
         QVERIFY(QFile::link("../dev/ttyUSB0", nodes.filePath("by-id/usb-Widget-port0")));
         QVERIFY(QFile::link("../by-id/usb-Widget-port0", nodes.filePath("by-path/port0")));
         const QString other = nodes.filePath("dev/ttyS4");
-        qputenv("ZUKQIO_PORTS", (other + "," + nodes.filePath(name)).toLocal8Bit());
+        const std::vector<NamedPort> paths{{other.toStdString(), 0},
+                                           {nodes.filePath(name).toStdString(), 1}};
 
         std::vector<ListedDevice> listed;
-        SerialPortSource(sysfs.root(), nodes.filePath("dev").toStdString()).collect(listed);
-        qunsetenv("ZUKQIO_PORTS");
+        SerialPortSource(sysfs.root(), nodes.filePath("dev").toStdString()).collect(listed, paths);
 
         // The named port that is no USB port stays; the USB port keeps its own entry.
         QCOMPARE(listed.size(), 2u);
