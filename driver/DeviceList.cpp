@@ -20,11 +20,11 @@ std::vector<ListedDevice> DeviceList::scan()
     std::vector<ListedDevice> devices;
     simulator_.collect(devices);
     std::vector<NamedPort> paths;
-    for (NamedPort& port : portNames_.current()) {
-        if (!PortAddress::parse(port.name))
-            paths.push_back(std::move(port));
-    }
+    std::vector<NamedPort> urls;
+    for (NamedPort& port : portNames_.current())
+        (PortAddress::parse(port.name) ? urls : paths).push_back(std::move(port));
     serialPorts_.collect(devices, paths);
+    networkPorts_.collect(devices, urls);
     return devices;
 }
 

@@ -1,11 +1,12 @@
 // SPDX-License-Identifier: MIT
-// The library's device list: simulated chips first, then the serial ports, each chip's channels
-// consecutive. ZU_CreateDeviceInfoList takes a snapshot that ZU_GetDeviceInfoList hands out; opening
-// looks at the devices present at that moment.
+// The library's device list: simulated chips first, then the serial ports, then the network ports,
+// each chip's channels consecutive. ZU_CreateDeviceInfoList takes a snapshot that ZU_GetDeviceInfoList hands
+// out; opening looks at the devices present at that moment.
 #ifndef DEVICELIST_H
 #define DEVICELIST_H
 
 #include "ListedDevice.h"
+#include "NetworkPortSource.h"
 #include "PortNames.h"
 #include "SerialPortSource.h"
 #include "Simulator.h"
@@ -32,6 +33,7 @@ private:
     Simulator simulator_;
     PortNames portNames_;
     SerialPortSource serialPorts_;
+    NetworkPortSource networkPorts_;
     mutable std::mutex mutex_;
     std::vector<ListedDevice> snapshot_;
 };

@@ -2,19 +2,13 @@
 // termios2 and glibc's <termios.h> cannot meet in one file; this one keeps to the kernel's.
 #include "PseudoTerminal.h"
 
+#include "DescriptorIo.h"
+
 #include <asm/termbits.h>
 #include <fcntl.h>
-#include <poll.h>
 #include <sys/ioctl.h>
 
-#include <cerrno>
 #include <cstdlib>
-
-namespace {
-
-constexpr int kStallMilliseconds = 1000;
-
-} // namespace
 
 PseudoTerminal::PseudoTerminal() : farEnd_(posix_openpt(O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC))
 {
@@ -31,32 +25,10 @@ uint32_t PseudoTerminal::lineSpeed() const
 
 bool PseudoTerminal::send(const QByteArray& bytes)
 {
-    qsizetype sent = 0;
-    while (sent < bytes.size()) {
-        const ssize_t put = ::write(farEnd_.get(), bytes.constData() + sent, bytes.size() - sent);
-        if (put > 0) {
-            sent += put;
-            continue;
-        }
-        if (put < 0 && errno != EAGAIN && errno != EINTR)
-            return false;
-        pollfd event{farEnd_.get(), POLLOUT, 0};
-        if (poll(&event, 1, kStallMilliseconds) == 0)
-            return false;
-    }
-    return true;
+    return sendAll(farEnd_.get(), bytes);
 }
 
 QByteArray PseudoTerminal::receive(std::chrono::milliseconds quiet)
 {
-    QByteArray got;
-    pollfd event{farEnd_.get(), POLLIN, 0};
-    while (poll(&event, 1, static_cast<int>(quiet.count())) > 0 && (event.revents & POLLIN)) {
-        char chunk[65536];
-        const ssize_t n = ::read(farEnd_.get(), chunk, sizeof chunk);
-        if (n <= 0)
-            break;
-        got.append(chunk, n);
-    }
-    return got;
+    return receiveUntilQuiet(farEnd_.get(), quiet);
 }

@@ -1,0 +1,441 @@
+// SPDX-License-Identifier: MIT
+#include "NetworkPortChannel.h"
+
+#include "TcpConnect.h"
+
+#include <poll.h>
+#include <sys/socket.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+using Command = TelnetSession::Command;
+
+constexpr std::size_t kChunk = 64 * 1024;
+// A flood is taken in a few chunks a call, so a waiting setter or closer gets its turn.
+constexpr int kReadRounds = 4;
+// A rate the server rounds to its clock is still the rate asked for.
+constexpr uint64_t kBaudTolerancePercent = 3;
+constexpr uint8_t kStandardXoff = 0x13;
+constexpr uint8_t kStandardXon = 0x11;
+
+// SET-CONTROL values.
+constexpr uint8_t kFlowNone = 1;
+constexpr uint8_t kFlowXonXoff = 2;
+constexpr uint8_t kFlowHardware = 3;
+constexpr uint8_t kDtrOn = 8;
+constexpr uint8_t kDtrOff = 9;
+constexpr uint8_t kRtsOn = 11;
+constexpr uint8_t kRtsOff = 12;
+constexpr uint8_t kFlowDsr = 19;
+
+int remainingMilliseconds(Clock::time_point deadline)
+{
+    const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now());
+    return left.count() > 0 ? static_cast<int>(left.count()) : 0;
+}
+
+bool wouldBlock(int error)
+{
+    return error == EAGAIN || error == EWOULDBLOCK || error == EINTR;
+}
+
+} // namespace
+
+ZU_STATUS NetworkPortChannel::open(const PortAddress& address, std::shared_ptr<Channel>& channel)
+{
+    const Clock::time_point deadline = Clock::now() + kOpenWait;
+    FileDescriptor socket = connectTcp(address.host, address.port, deadline);
+    if (!socket)
+        return ZU_DEVICE_NOT_OPENED;
+    const bool telnet = address.protocol == PortAddress::Protocol::Rfc2217;
+    auto port = std::make_shared<NetworkPortChannel>(std::move(socket),
+                                                     telnet ? std::make_unique<TelnetSession>() : nullptr);
+    if (telnet)
+        port->awaitComPortAnswer(deadline);
+    if (port->isLost())
+        return ZU_DEVICE_NOT_OPENED;
+    channel = std::move(port);
+    return ZU_OK;
+}
+
+NetworkPortChannel::NetworkPortChannel(FileDescriptor socket, std::unique_ptr<TelnetSession> session)
+    : socket_(std::move(socket)), session_(std::move(session))
+{
+}
+
+void NetworkPortChannel::awaitComPortAnswer(Clock::time_point deadline)
+{
+    {
+        std::lock_guard lock(sendMutex_);
+        sendQueued(deadline);
+    }
+    std::lock_guard lock(receiveMutex_);
+    for (;;) {
+        {
+            std::lock_guard state(stateMutex_);
+            if (session_->comPort() != TelnetSession::ComPort::Asked)
+                return;
+        }
+        const int wait = remainingMilliseconds(deadline);
+        if (wait == 0 || isLost())
+            return;
+        receive(std::chrono::milliseconds(wait));
+    }
+}
+
+void NetworkPortChannel::receive(std::chrono::milliseconds wait)
+{
+    {
+        // A full queue waits for the reader; meanwhile TCP holds the server back.
+        std::unique_lock lock(stateMutex_);
+        if (waiting() >= kMaxQueued) {
+            received_.wait_for(lock, wait, [this] { return waiting() < kMaxQueued; });
+            return;
+        }
+    }
+    pollfd event{socket_.get(), POLLIN, 0};
+    if (poll(&event, 1, static_cast<int>(wait.count())) <= 0)
+        return;
+    receiveBuffer_.resize(kChunk);
+    for (int round = 0; round < kReadRounds; ++round) {
+        const ssize_t got = recv(socket_.get(), receiveBuffer_.data(), receiveBuffer_.size(), MSG_DONTWAIT);
+        if (got > 0) {
+            std::lock_guard lock(stateMutex_);
+            // What was read goes; the rest moves to the front only now and then.
+            if (queuedStart_ > 0 && queuedStart_ >= queued_.size() / 2) {
+                queued_.erase(queued_.begin(), queued_.begin() + std::ptrdiff_t(queuedStart_));
+                queuedStart_ = 0;
+            }
+            if (session_)
+                session_->receive(receiveBuffer_.data(), std::size_t(got), queued_);
+            else
+                queued_.insert(queued_.end(), receiveBuffer_.begin(), receiveBuffer_.begin() + got);
+            if (std::size_t(got) < receiveBuffer_.size() || waiting() >= kMaxQueued)
+                break;
+            continue;
+        }
+        // The end of the stream or a reset: the server or the connection is gone.
+        if (got == 0 || !wouldBlock(errno))
+            lost_ = true;
+        break;
+    }
+    received_.notify_all();
+    sendQueuedNow();
+}
+
+bool NetworkPortChannel::waitWritable(Clock::time_point deadline)
+{
+    const int wait = remainingMilliseconds(deadline);
+    if (wait == 0)
+        return false;
+    pollfd event{socket_.get(), POLLOUT, 0};
+    const int ready = poll(&event, 1, wait);
+    if (ready < 0)
+        return errno == EINTR;
+    if (event.revents & (POLLERR | POLLHUP)) {
+        lost_ = true;
+        return false;
+    }
+    return ready > 0;
+}
+
+bool NetworkPortChannel::sendQueued(Clock::time_point deadline)
+{
+    for (;;) {
+        {
+            std::lock_guard lock(stateMutex_);
+            if (!session_ || session_->outbound().empty())
+                return true;
+            std::vector<uint8_t>& outbound = session_->outbound();
+            const ssize_t sent =
+                send(socket_.get(), outbound.data(), outbound.size(), MSG_DONTWAIT | MSG_NOSIGNAL);
+            if (sent > 0) {
+                outbound.erase(outbound.begin(), outbound.begin() + sent);
+                continue;
+            }
+            if (sent < 0 && !wouldBlock(errno)) {
+                lost_ = true;
+                return false;
+            }
+        }
+        if (!waitWritable(deadline))
+            return false;
+    }
+}
+
+void NetworkPortChannel::sendQueuedNow()
+{
+    std::unique_lock lock(sendMutex_, std::try_to_lock);
+    if (lock)
+        sendQueued(Clock::now());
+}
+
+std::size_t NetworkPortChannel::queuedSize()
+{
+    std::lock_guard lock(stateMutex_);
+    return waiting();
+}
+
+ZU_STATUS NetworkPortChannel::queueStatus(uint32_t& bytes)
+{
+    if (isLost())
+        return ZU_DEVICE_LOST;
+    if (queuedSize() == 0) {
+        // A setter may be reading the socket for its answer; it passes the bytes on as it goes.
+        const Clock::time_point deadline = Clock::now() + kLineWait;
+        std::unique_lock lock(receiveMutex_, deadline);
+        if (lock && queuedSize() == 0)
+            receive(std::chrono::milliseconds(remainingMilliseconds(deadline)));
+    }
+    if (isLost())
+        return ZU_DEVICE_LOST;
+    bytes = static_cast<uint32_t>(std::min<std::size_t>(queuedSize(), UINT32_MAX));
+    return ZU_OK;
+}
+
+ZU_STATUS NetworkPortChannel::read(uint8_t* buffer, uint32_t size, uint32_t& bytesRead)
+{
+    if (isLost())
+        return ZU_DEVICE_LOST;
+    if (size == 0)
+        return ZU_OK;
+    if (queuedSize() == 0) {
+        std::unique_lock lock(receiveMutex_, std::try_to_lock);
+        if (lock)
+            receive(std::chrono::milliseconds(0));
+    }
+    if (isLost())
+        return ZU_DEVICE_LOST;
+    std::lock_guard lock(stateMutex_);
+    const std::size_t n = std::min<std::size_t>(size, waiting());
+    std::memcpy(buffer, queued_.data() + queuedStart_, n);
+    queuedStart_ += n;
+    if (queuedStart_ == queued_.size()) {
+        queued_.clear();
+        queuedStart_ = 0;
+    }
+    bytesRead = static_cast<uint32_t>(n);
+    received_.notify_all(); // room again for a receiver held back by a full queue
+    return ZU_OK;
+}
+
+std::size_t NetworkPortChannel::sendData(const uint8_t* data, std::size_t size)
+{
+    const uint8_t* out = data;
+    std::size_t outSize = size;
+    if (session_) {
+        encoded_.clear();
+        TelnetSession::escape(data, size, encoded_);
+        out = encoded_.data();
+        outSize = encoded_.size();
+    }
+    const ssize_t sent = send(socket_.get(), out, outSize, MSG_DONTWAIT | MSG_NOSIGNAL);
+    if (sent <= 0) {
+        if (sent < 0 && !wouldBlock(errno))
+            lost_ = true;
+        return 0;
+    }
+    if (!session_)
+        return std::size_t(sent);
+    // The data bytes whose encoding went out whole; a doubled IAC cut in two is finished by the
+    // session's queue, which goes out before anything else.
+    std::size_t encodedEnd = 0;
+    std::size_t taken = 0;
+    while (taken < size && encodedEnd < std::size_t(sent)) {
+        encodedEnd += data[taken] == Telnet::kIac ? 2 : 1;
+        ++taken;
+    }
+    if (encodedEnd > std::size_t(sent)) {
+        std::lock_guard lock(stateMutex_);
+        std::vector<uint8_t>& outbound = session_->outbound();
+        outbound.insert(outbound.begin(), Telnet::kIac);
+    }
+    return taken;
+}
+
+ZU_STATUS NetworkPortChannel::write(const uint8_t* data, uint32_t size, uint32_t& bytesWritten)
+{
+    if (isLost())
+        return ZU_DEVICE_LOST;
+    if (bitBangAsked_)
+        return ZU_NOT_SUPPORTED;
+    std::lock_guard lock(sendMutex_);
+    const Clock::time_point deadline = Clock::now() + kLineWait;
+    while (bytesWritten < size && !isLost() && sendQueued(deadline)) {
+        const std::size_t sent =
+            sendData(data + bytesWritten, std::min<std::size_t>(size - bytesWritten, kChunk));
+        bytesWritten += static_cast<uint32_t>(sent);
+        if (sent == 0 && !waitWritable(deadline))
+            break;
+    }
+    // A server that does not read is a stall, not a failure: the caller sends the rest again.
+    return isLost() ? ZU_STATUS(ZU_DEVICE_LOST) : ZU_STATUS(ZU_OK);
+}
+
+ZU_STATUS NetworkPortChannel::exchange(Command command, const std::vector<uint8_t>& value, ZU_STATUS refused,
+                                       const Accepts& accepts)
+{
+    if (isLost())
+        return ZU_DEVICE_LOST;
+    if (!session_)
+        return ZU_OK;
+    std::lock_guard settings(settingsMutex_);
+    uint32_t answersBefore = 0;
+    uint32_t marksWanted = 0;
+    {
+        std::lock_guard lock(stateMutex_);
+        if (session_->comPort() != TelnetSession::ComPort::Accepted)
+            return ZU_NOT_SUPPORTED;
+        answersBefore = session_->answer(command).count;
+        if (!session_->queueCommand(command, value))
+            return ZU_IO_ERROR;
+        marksWanted = session_->timingMarksAsked();
+    }
+    {
+        std::lock_guard lock(sendMutex_);
+        sendQueued(Clock::now() + kLineWait);
+    }
+    const Clock::time_point deadline = Clock::now() + kAnswerWait;
+    Clock::time_point until = deadline;
+    bool marked = false;
+    for (;;) {
+        {
+            std::lock_guard lock(stateMutex_);
+            const TelnetSession::Answer& answer = session_->answer(command);
+            if (answer.count != answersBefore)
+                return accepts(answer.value) ? ZU_STATUS(ZU_OK) : refused;
+            if (!marked && session_->timingMarks() >= marksWanted) {
+                marked = true;
+                until = std::min(deadline, Clock::now() + kAnswerGrace);
+            }
+        }
+        if (isLost())
+            return ZU_DEVICE_LOST;
+        const int left = remainingMilliseconds(until);
+        if (left == 0)
+            return ZU_OK; // never answered, as ser2net does with the lines of a pseudo-terminal
+        const auto wait = std::min(kLineWait, std::chrono::milliseconds(left));
+        std::unique_lock receiving(receiveMutex_, std::try_to_lock);
+        if (receiving) {
+            receive(wait);
+        } else {
+            // Whoever reads the socket tells of what came.
+            std::unique_lock lock(stateMutex_);
+            received_.wait_for(lock, wait);
+        }
+        sendQueuedNow();
+    }
+}
+
+ZU_STATUS NetworkPortChannel::exchangeByte(Command command, uint8_t value)
+{
+    return exchange(command, {value}, ZU_NOT_SUPPORTED, [value](const std::vector<uint8_t>& answer) {
+        return !answer.empty() && answer[0] == value;
+    });
+}
+
+ZU_STATUS NetworkPortChannel::setBaudRate(uint32_t baud)
+{
+    const std::vector<uint8_t> value{uint8_t(baud >> 24), uint8_t(baud >> 16), uint8_t(baud >> 8),
+                                     uint8_t(baud)};
+    return exchange(TelnetSession::kSetBaudRate, value, ZU_INVALID_BAUD_RATE,
+                    [baud](const std::vector<uint8_t>& answer) {
+                        if (answer.size() != 4)
+                            return false;
+                        const uint64_t got = uint64_t(answer[0]) << 24 | uint64_t(answer[1]) << 16 |
+                                             uint64_t(answer[2]) << 8 | answer[3];
+                        const uint64_t difference = got > baud ? got - baud : baud - got;
+                        return difference * 100 <= uint64_t(baud) * kBaudTolerancePercent;
+                    });
+}
+
+ZU_STATUS NetworkPortChannel::setDataCharacteristics(uint8_t wordLength, uint8_t stopBits, uint8_t parity)
+{
+    constexpr uint8_t kSizes[] = {8, 7, 6, 5};
+    constexpr uint8_t kParities[] = {1, 2, 3, 4, 5}; // none, odd, even, mark, space
+    constexpr uint8_t kStopSizes[] = {1, 3, 2};      // 1, 1.5, 2
+    // Each part is its own command; the first refusal is the answer, the others still go.
+    ZU_STATUS status = exchangeByte(TelnetSession::kSetDataSize, kSizes[wordLength]);
+    for (const ZU_STATUS next : {exchangeByte(TelnetSession::kSetParity, kParities[parity]),
+                                 exchangeByte(TelnetSession::kSetStopSize, kStopSizes[stopBits])}) {
+        if (status == ZU_OK)
+            status = next;
+    }
+    return status;
+}
+
+ZU_STATUS NetworkPortChannel::setFlowControl(uint16_t flow, uint8_t xoffChar, uint8_t xonChar)
+{
+    constexpr uint8_t kFlows[] = {kFlowNone, kFlowHardware, kFlowDsr, kFlowXonXoff};
+    // The option has no way to name other flow characters.
+    if (session_ && flow == ZU_FLOW_XON_XOFF && (xoffChar != kStandardXoff || xonChar != kStandardXon))
+        return isLost() ? ZU_STATUS(ZU_DEVICE_LOST) : ZU_STATUS(ZU_NOT_SUPPORTED);
+    return exchangeByte(TelnetSession::kSetControl, kFlows[flow]);
+}
+
+ZU_STATUS NetworkPortChannel::setRts(bool on)
+{
+    return exchangeByte(TelnetSession::kSetControl, on ? kRtsOn : kRtsOff);
+}
+
+ZU_STATUS NetworkPortChannel::setDtr(bool on)
+{
+    return exchangeByte(TelnetSession::kSetControl, on ? kDtrOn : kDtrOff);
+}
+
+ZU_STATUS NetworkPortChannel::setBitMode(uint8_t /*mask*/, uint8_t mode)
+{
+    if (isLost())
+        return ZU_DEVICE_LOST;
+    // Control bytes must never go out as serial data.
+    bitBangAsked_ = mode != ZU_BITMODE_RESET;
+    return mode == ZU_BITMODE_RESET ? ZU_OK : ZU_NOT_SUPPORTED;
+}
+
+ZU_STATUS NetworkPortChannel::getBitMode(uint8_t& /*pins*/)
+{
+    return isLost() ? ZU_DEVICE_LOST : ZU_NOT_SUPPORTED;
+}
+
+ZU_STATUS NetworkPortChannel::reset()
+{
+    if (isLost())
+        return ZU_DEVICE_LOST;
+    std::lock_guard lock(stateMutex_);
+    queued_.clear();
+    queuedStart_ = 0;
+    received_.notify_all();
+    return ZU_OK;
+}
+
+ZU_STATUS NetworkPortChannel::setLatencyTimer(uint8_t milliseconds)
+{
+    if (isLost())
+        return ZU_DEVICE_LOST;
+    latency_ = milliseconds;
+    return ZU_OK;
+}
+
+ZU_STATUS NetworkPortChannel::getLatencyTimer(uint8_t& milliseconds)
+{
+    if (isLost())
+        return ZU_DEVICE_LOST;
+    milliseconds = latency_;
+    return ZU_OK;
+}
+
+ZU_STATUS NetworkPortChannel::close()
+{
+    if (!isLost()) {
+        // Commands still queued go out if the server takes them soon.
+        std::lock_guard lock(sendMutex_);
+        sendQueued(Clock::now() + kCloseDrain);
+    }
+    socket_.reset();
+    return isLost() ? ZU_DEVICE_LOST : ZU_OK;
+}
