@@ -388,6 +388,16 @@ ZU_STATUS NetworkPortChannel::setDtr(bool on)
     return exchangeByte(TelnetSession::kSetControl, on ? kDtrOn : kDtrOff);
 }
 
+ZU_STATUS NetworkPortChannel::modemStatus(uint32_t& /*status*/)
+{
+    return isLost() ? ZU_STATUS(ZU_DEVICE_LOST) : ZU_STATUS(ZU_NOT_SUPPORTED);
+}
+
+ZU_STATUS NetworkPortChannel::setBreak(bool /*on*/)
+{
+    return isLost() ? ZU_STATUS(ZU_DEVICE_LOST) : ZU_STATUS(ZU_NOT_SUPPORTED);
+}
+
 ZU_STATUS NetworkPortChannel::setBitMode(uint8_t /*mask*/, uint8_t mode)
 {
     if (isLost())

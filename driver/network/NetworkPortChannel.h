@@ -40,6 +40,10 @@ public:
     ZU_STATUS reset() override;
     ZU_STATUS setLatencyTimer(uint8_t milliseconds) override;
     ZU_STATUS getLatencyTimer(uint8_t& milliseconds) override;
+    // Not offered yet: the server's modem-state notices and its break are not taken up, and no
+    // line state is made up meanwhile.
+    ZU_STATUS modemStatus(uint32_t& status) override;
+    ZU_STATUS setBreak(bool on) override;
     ZU_STATUS close() override;
 
     static constexpr std::chrono::seconds kOpenWait{3};

@@ -219,6 +219,11 @@ private slots:
         uint32_t written = 0;
         QCOMPARE(ZU_Write(h, "x", 1, &written), ZU_STATUS(ZU_NOT_SUPPORTED));
         QCOMPARE(ZU_SetBitMode(h, 0, ZU_BITMODE_RESET), ZU_STATUS(ZU_OK));
+        // The input lines and the break are not taken up for network ports: no state is made up.
+        uint32_t lines = 0xff;
+        QCOMPARE(ZU_GetModemStatus(h, &lines), ZU_STATUS(ZU_NOT_SUPPORTED));
+        QCOMPARE(lines, 0u);
+        QCOMPARE(ZU_SetBreakOn(h), ZU_STATUS(ZU_NOT_SUPPORTED));
         // Data still flows after all that.
         QVERIFY(port.write("after"));
         QCOMPARE(server.receive(kQuiet), QByteArray("after"));
