@@ -64,8 +64,10 @@ bool BenchConnection::connect(TForm1& form)
         return false;
     if (target == Target::WaitingForBoard)
         form.ui->connectTypeReconnect->trigger();
-    QAction entry;
-    entry.setData(MenuEntryTag{0, target == Target::PseudoTerminal}.encode());
+    const bool terminalOnly = target == Target::PseudoTerminal;
+    // Named as the application menu names it.
+    QAction entry(terminalOnly ? form.DeviceCaption(form.uartList, 0) : form.BoardCaption(form.uartList, 0));
+    entry.setData(MenuEntryTag{0, terminalOnly}.encode());
     form.menuButtonBigMenuSubItemClick(&entry);
     if (form.uartTerminal.IsOpen() == 0)
         return false;

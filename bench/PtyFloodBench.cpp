@@ -154,7 +154,7 @@ int main(int argc, char* argv[])
         form.ui->buttonCRLF->click();
     form.connectTypeTerminalClick();
     form.uartList.EnumerateDevices();
-    QAction entry;
+    QAction entry(form.DeviceCaption(form.uartList, 0));
     entry.setData(0);
     form.menuConnectPopupItemClick(&entry);
     if (!form.uartTerminal.IsOpen() || writer < 0) {

@@ -36,9 +36,10 @@ double feed(TForm1& form, RenderGate& gate, const QByteArray& pattern)
 {
     const auto start = std::chrono::steady_clock::now();
     int offset = 0;
+    const std::uint64_t generation = gate.newGeneration();
     for (qint64 sent = 0; sent < bytesPerPayload; sent += kBlockSize) {
         const auto* block = reinterpret_cast<const std::uint8_t*>(pattern.constData() + offset);
-        gate.run([&] { form.DisplayReceived(block, kBlockSize); });
+        gate.run(generation, [&] { form.DisplayReceived(block, kBlockSize); });
         offset = (offset + kBlockSize) % (pattern.size() - kBlockSize);
     }
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
@@ -56,7 +57,7 @@ int main(int argc, char* argv[])
     TForm1 form;
     form.resize(772, 442);
     form.show();
-    RenderGate gate(&form);
+    RenderGate gate(&form, [] {});
 
     const std::vector<Payload> payloads = benchPayloads(kPatternSize);
     std::printf("%-36s %10s %14s %14s\n", "payload", "MB/s", "MB/CPU second", "peak RSS (MB)");

@@ -137,6 +137,11 @@ std::uint32_t CUart::EnumerateDevices()
     return deviceCount;
 }
 
+std::uint32_t CUart::GetDeviceCount() const
+{
+    return deviceCount;
+}
+
 ZU_STATUS CUart::OpenDevice(std::uint32_t index)
 {
     if (index >= deviceCount)

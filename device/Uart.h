@@ -24,6 +24,8 @@ public:
     CUart& operator=(const CUart&) = delete;
 
     std::uint32_t EnumerateDevices();
+    // Entries in the list of the last enumeration.
+    std::uint32_t GetDeviceCount() const;
     ZU_STATUS OpenDevice(std::uint32_t index);
     ZU_STATUS CloseDevice();
     int IsOpen() const;

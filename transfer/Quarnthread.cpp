@@ -35,7 +35,8 @@ void NameThread(const char* name)
 }
 
 TInThread::TInThread(ReceivedSink sink, CUart* uart, std::shared_ptr<RenderGate> renderGate)
-    : sink(std::move(sink)), uart(uart), renderGate(std::move(renderGate))
+    : sink(std::move(sink)), uart(uart), renderGate(std::move(renderGate)),
+      generation(this->renderGate->newGeneration())
 {
 }
 
@@ -67,7 +68,7 @@ ZU_STATUS TInThread::ReceivePending()
         emit channelClosed();
     if (mayRead && status == 0 && count != 0) {
         // Outside the channel lock: StopThreads must never wait for a call that waits for the UI.
-        renderGate->run([this] { sink(buffer, static_cast<std::int32_t>(count)); });
+        renderGate->run(generation, [this] { sink(buffer, static_cast<std::int32_t>(count)); });
     }
     count = 0;
     return status;

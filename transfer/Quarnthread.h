@@ -50,6 +50,8 @@ private:
     const ReceivedSink sink;
     CUart* const uart;
     const std::shared_ptr<RenderGate> renderGate;
+    // This worker's blocks are rendered only until the next connection's worker starts.
+    const std::uint64_t generation;
     // Held across the channel calls of a pass (see WaitOutOfChannel).
     std::mutex channelLock;
 };

@@ -10,27 +10,41 @@
 struct RenderGate::Call {
     const std::function<void()>& function;
     bool done = false;
+    bool ran = false;
 };
 
-RenderGate::RenderGate(QObject* context) : context(context) {}
-
-bool RenderGate::run(const std::function<void()>& function)
+RenderGate::RenderGate(QObject* context, std::function<void()> failed)
+    : context(context), failed(std::move(failed))
 {
-    if (QThread::currentThread() == context->thread()) {
-        function();
-        return true;
-    }
+}
+
+std::uint64_t RenderGate::newGeneration()
+{
+    std::lock_guard lock(posting);
+    return ++generation;
+}
+
+bool RenderGate::run(std::uint64_t callerGeneration, const std::function<void()>& function)
+{
     Call call{function};
+    const bool onContextThread = QThread::currentThread() == context->thread();
     {
         std::lock_guard lock(posting);
-        if (closed)
+        if (closed || callerGeneration != generation)
             return false;
-        QMetaObject::invokeMethod(
-            context, [this, &call] { deliver(call); }, Qt::QueuedConnection);
+        // Posted events reach the context in the order they were posted: a call posted under the
+        // current generation is ahead of every call of the next one.
+        if (!onContextThread)
+            QMetaObject::invokeMethod(
+                context, [this, &call] { deliver(call); }, Qt::QueuedConnection);
+    }
+    if (onContextThread) {
+        deliver(call);
+        return call.ran;
     }
     std::unique_lock lock(mutex);
     finished.wait(lock, [&] { return call.done || closed; });
-    return call.done;
+    return call.ran;
 }
 
 void RenderGate::deliver(Call& call)
@@ -41,14 +55,31 @@ void RenderGate::deliver(Call& call)
         if (closed)
             return;
     }
-    // Only the context's thread closes the gate, and it is busy here: the call stays valid.
-    call.function();
-    {
-        std::lock_guard lock(mutex);
-        call.done = true;
+    const auto release = [&](bool ran) {
+        {
+            std::lock_guard lock(mutex);
+            call.ran = ran;
+            call.done = true;
+        }
+        // Outside the lock, so the woken caller does not run straight into it.
+        finished.notify_all();
+    };
+    // Only the context's thread closes the gate, and it is busy here: the call stays valid until
+    // it is released.
+    try {
+        call.function();
+    } catch (...) {
+        // Nothing may unwind into the event loop that delivered the call, and the worker must not
+        // wait for a call that will never end.
+        release(false);
+        try {
+            failed();
+        } catch (...) {
+            // A failure that cannot even be shown leaves nothing more to do.
+        }
+        return;
     }
-    // Outside the lock, so the woken caller does not run straight into it.
-    finished.notify_all();
+    release(true);
 }
 
 void RenderGate::close()

@@ -26,7 +26,7 @@
 
 TForm1::TForm1(QWidget* parent)
     : QMainWindow(parent), ui(std::make_unique<FormquarnUi>()),
-      renderGate(std::make_shared<RenderGate>(this))
+      renderGate(std::make_shared<RenderGate>(this, [this] { ShowCurrentFailure(); }))
 {
     ui->setupUi(this);
 
@@ -123,13 +123,20 @@ TForm1::~TForm1()
 
 std::function<void()> TForm1::ShowingFailure(std::function<void()> handler)
 {
-    return [handler = std::move(handler)] {
+    return [this, handler = std::move(handler)] {
         try {
             handler();
         } catch (...) {
-            QuarnApplication::showCurrentFailure();
+            ShowCurrentFailure();
         }
     };
+}
+
+void TForm1::ShowCurrentFailure()
+{
+    QuarnApplication::showCurrentFailure();
+    // The handler stopped part way, maybe past a change that its own refresh would have shown.
+    WakeTimer1();
 }
 
 void TForm1::menuButtonBigButtons0Click()

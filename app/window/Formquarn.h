@@ -84,6 +84,8 @@ public:
     void FillBoardSubItems(QMenu* subEntries, std::uint32_t count);
     void FillUartSubItems(QMenu* subEntries, std::uint32_t count);
     void FillConnectMenu(QMenu* entries);
+    // Sets the connect-type check marks from terminalOnly.
+    void ShowConnectType();
 
     // Connect and disconnect (Formquarn_connect.cpp).
     void menuButtonBigMenuSubItemClick(const QAction* entry);
@@ -146,7 +148,9 @@ protected:
 private:
     // A slot that runs handler and shows its failure in the standard error box itself, so that no
     // failure unwinds through the widget or event loop that emitted the signal.
-    static std::function<void()> ShowingFailure(std::function<void()> handler);
+    std::function<void()> ShowingFailure(std::function<void()> handler);
+    // Shows the failure being handled in the standard error box.
+    void ShowCurrentFailure();
 
     enum class ConnectOrigin { ApplicationMenu, Dropdown };
     // A connection's device as the user chose it. Found again by its caption (description and
@@ -156,7 +160,18 @@ private:
         int terminalOnly = 0;
         ConnectOrigin origin = ConnectOrigin::Dropdown;
     };
-    void ConnectDevice(std::uint32_t index, ConnectOrigin origin);
+    // index is an entry of uartList, none when the chosen device has gone.
+    void ConnectDevice(std::optional<std::uint32_t> index, ConnectOrigin origin);
+    // The connect in its three stages: ends the old connection and opens the data channel,
+    // returning the entry of uartTerminal that opened; serves it; then the control channel, the
+    // buttons and the status bar.
+    std::optional<std::uint32_t> OpenDataChannel(std::optional<std::uint32_t> index);
+    void ServeDataChannel(std::uint32_t opened, ConnectOrigin origin);
+    void FinishConnect(std::optional<std::uint32_t> index, ConnectOrigin origin);
+    // The entry of uartList that a menu entry names by its caption (a board's caption when
+    // boardCaption), wherever that list now has it; none when the device has gone.
+    std::optional<std::uint32_t> NamedDevice(const QAction& entry, std::uint32_t index,
+                                             bool boardCaption) const;
     void CloseConnection();
     void Disconnect();
     // Restarts Timer1 if it rests (see Timer1Timer).

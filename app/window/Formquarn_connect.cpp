@@ -28,43 +28,63 @@ void TForm1::menuButtonBigMenuSubItemClick(const QAction* entry)
     EndWaiting();
     const MenuEntryTag tag = MenuEntryTag::decode(entry->data());
     terminalOnly = tag.terminalOnly ? 1 : 0;
-    ConnectDevice(tag.index, ConnectOrigin::ApplicationMenu);
+    // Only the "Connect Quarn" entries show a board's caption.
+    ConnectDevice(NamedDevice(*entry, tag.index, !tag.terminalOnly), ConnectOrigin::ApplicationMenu);
 }
 
 void TForm1::menuConnectPopupItemClick(const QAction* entry)
 {
     EndWaiting();
-    ConnectDevice(static_cast<std::uint32_t>(entry->data().toInt()), ConnectOrigin::Dropdown);
+    ConnectDevice(NamedDevice(*entry, static_cast<std::uint32_t>(entry->data().toInt()), false),
+                  ConnectOrigin::Dropdown);
 }
 
-void TForm1::ConnectDevice(std::uint32_t index, ConnectOrigin origin)
+void TForm1::ConnectDevice(std::optional<std::uint32_t> index, ConnectOrigin origin)
+{
+    if (const std::optional<std::uint32_t> opened = OpenDataChannel(index))
+        ServeDataChannel(*opened, origin);
+    FinishConnect(index, origin);
+}
+
+std::optional<std::uint32_t> TForm1::OpenDataChannel(std::optional<std::uint32_t> index)
 {
     CloseConnection();
-
     const std::uint32_t count = uartTerminal.EnumerateDevices();
-    const std::uint32_t location = uartList.GetLocationId(index);
+    if (!index)
+        return std::nullopt;
+    const std::uint32_t location = uartList.GetLocationId(*index);
     for (std::uint32_t i = 0; i < count; ++i) {
-        if (uartTerminal.GetLocationId(i) != location || uartTerminal.OpenDevice(i) != 0)
-            continue;
-        // A baud text that is no number fails here: the connect ends with the channel open and
-        // no workers.
-        ApplyUartSettings();
-        setWindowTitle(QString::fromLocal8Bit(uartTerminal.GetDescription(i).get()));
-        ui->tbPager->setCaption(windowTitle());
-        StartThreads();
-        connectedDevice = DeviceIdentity{DeviceCaption(uartTerminal, i), terminalOnly, origin};
-        break;
+        if (uartTerminal.GetLocationId(i) == location && uartTerminal.OpenDevice(i) == 0) {
+            // Whatever ends this connect, even a failure, the next tick shows the open channel.
+            WakeTimer1();
+            return i;
+        }
     }
+    return std::nullopt;
+}
 
+void TForm1::ServeDataChannel(std::uint32_t opened, ConnectOrigin origin)
+{
+    // A baud text that is no number fails here: the connect ends with the channel open and no
+    // workers.
+    ApplyUartSettings();
+    setWindowTitle(QString::fromLocal8Bit(uartTerminal.GetDescription(opened).get()));
+    ui->tbPager->setCaption(windowTitle());
+    StartThreads();
+    connectedDevice = DeviceIdentity{DeviceCaption(uartTerminal, opened), terminalOnly, origin};
+}
+
+void TForm1::FinishConnect(std::optional<std::uint32_t> index, ConnectOrigin origin)
+{
     const bool fromApplicationMenu = origin == ConnectOrigin::ApplicationMenu;
     if (fromApplicationMenu)
         SetBoardControlsEnabled(false);
 
-    if (terminalOnly == 0) {
+    if (terminalOnly == 0 && index) {
         const std::uint32_t controlCount = uartBoard.EnumerateDevices();
-        const std::uint32_t controlLocation = fromApplicationMenu
-                                                  ? uartTerminal.GetLocationId(index + kControlChannelOffset)
-                                                  : uartList.GetLocationId(index + kControlChannelOffset);
+        const std::uint32_t controlLocation =
+            fromApplicationMenu ? uartTerminal.GetLocationId(*index + kControlChannelOffset)
+                                : uartList.GetLocationId(*index + kControlChannelOffset);
         const std::uint32_t first = fromApplicationMenu ? 0 : kControlChannelOffset;
         for (std::uint32_t j = first; j < controlCount; ++j) {
             if (uartBoard.GetLocationId(j) != controlLocation || !OpenControlChannel(j))
@@ -96,10 +116,14 @@ bool TForm1::OpenControlChannel(std::uint32_t index)
 
 void TForm1::CloseConnection()
 {
+    const bool wasOpen = uartTerminal.IsOpen() || uartBoard.IsOpen();
     StopThreads();
     uartTerminal.CloseDevice();
     uartBoard.CloseDevice();
     connectedDevice.reset();
+    // Not every caller refreshes the panels afterwards.
+    if (wasOpen)
+        WakeTimer1();
 }
 
 void TForm1::buttonDisconnectClick()

@@ -69,6 +69,23 @@ QString TForm1::BoardCaption(const CUart& channel, std::uint32_t index) const
            QLatin1Char(')');
 }
 
+std::optional<std::uint32_t> TForm1::NamedDevice(const QAction& entry, std::uint32_t index,
+                                                 bool boardCaption) const
+{
+    const auto named = [&](std::uint32_t i) {
+        return (boardCaption ? BoardCaption(uartList, i) : DeviceCaption(uartList, i)) == entry.text();
+    };
+    const std::uint32_t count = uartList.GetDeviceCount();
+    // The tagged entry first, as two devices may show the same caption.
+    if (index < count && named(index))
+        return index;
+    for (std::uint32_t i = 0; i < count; ++i) {
+        if (named(i))
+            return i;
+    }
+    return std::nullopt;
+}
+
 void TForm1::buttonBigClick()
 {
     const std::uint32_t count = uartList.EnumerateDevices();
@@ -139,16 +156,20 @@ void TForm1::FillConnectMenu(QMenu* entries)
 
 void TForm1::connectTypeBoardClick()
 {
-    ui->connectTypeBoard->setChecked(true);
-    ui->connectTypeTerminal->setChecked(false);
     terminalOnly = 0;
+    ShowConnectType();
     SetBoardControlsEnabled(true);
 }
 
 void TForm1::connectTypeTerminalClick()
 {
-    ui->connectTypeBoard->setChecked(false);
-    ui->connectTypeTerminal->setChecked(true);
     terminalOnly = 1;
+    ShowConnectType();
     SetBoardControlsEnabled(false);
+}
+
+void TForm1::ShowConnectType()
+{
+    ui->connectTypeBoard->setChecked(terminalOnly == 0);
+    ui->connectTypeTerminal->setChecked(terminalOnly != 0);
 }

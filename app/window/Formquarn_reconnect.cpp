@@ -49,21 +49,23 @@ std::optional<std::uint32_t> TForm1::FindDevice(CUart& channel, const DeviceIden
 void TForm1::timerReconnectTimer()
 {
     const DeviceIdentity device = *awaitedDevice;
-    // Looked for on the data channel's list, which is free while nothing is open: the menus' list
-    // must keep matching the entries that the user may have open.
-    if (!FindDevice(uartTerminal, device))
-        return;
-    // Then connected as the user did, from the menus' list filled afresh.
+    // The menus' list is listed afresh: an open menu's entries name their devices by caption, so
+    // they still connect what they show.
     const std::optional<std::uint32_t> index = FindDevice(uartList, device);
     if (!index)
         return;
-    // Ended first: a connect that shows an error box must not be run again by the next look.
+    // Listed but not yet ready to open (busy, or its permissions not yet set): nothing is written,
+    // nothing shown, and the next look tries again.
+    const std::optional<std::uint32_t> opened = OpenDataChannel(index);
+    if (!opened)
+        return;
+    // From here on it is the user's connect. Waiting ends first: a connect that shows an error box
+    // must not be run again by the next look.
     EndWaiting();
     terminalOnly = device.terminalOnly;
-    ConnectDevice(*index, device.origin);
-    // Listed but not yet ready to open: look again.
-    if (!uartTerminal.IsOpen())
-        WaitFor(device);
+    ShowConnectType();
+    ServeDataChannel(*opened, device.origin);
+    FinishConnect(index, device.origin);
 }
 
 QString TForm1::IdleTerminalText() const

@@ -162,11 +162,13 @@ void TestUart::enumerationReplacesTheList()
 
     fake->devices = {makeDevice(5, 0x2001, "S1", "Single")};
     QCOMPARE(uart.EnumerateDevices(), 1u);
+    QCOMPARE(uart.GetDeviceCount(), 1u);
     QCOMPARE(text(uart.GetDescription(0)), QByteArray("Single"));
     QCOMPARE(uart.GetLocationId(1), 0u);
 
     fake->devices.clear();
     QCOMPARE(uart.EnumerateDevices(), 0u);
+    QCOMPARE(uart.GetDeviceCount(), 0u);
     QVERIFY(!uart.GetDescription(0));
     QCOMPARE(uart.EnumerateDevices(), 0u);
 
@@ -196,6 +198,7 @@ void TestUart::enumerationTakesTheFilledCount()
     fake->reportedCount = std::uint32_t(reported);
     CUart uart;
     QCOMPARE(uart.EnumerateDevices(), expected);
+    QCOMPARE(uart.GetDeviceCount(), expected);
     for (std::uint32_t index = 0; index < expected; ++index)
         QCOMPARE(uart.GetLocationId(index), fake->devices[index].locationId);
     QCOMPARE(uart.GetLocationId(expected), 0u);

@@ -10,6 +10,7 @@
 #include <QtTest>
 #include <algorithm>
 #include <cstring>
+#include <new>
 
 namespace {
 
@@ -118,7 +119,7 @@ private slots:
     {
         TInThread in(
             [this](const std::uint8_t* bytes, std::int32_t count) { form->DisplayReceived(bytes, count); },
-            &form->uartTerminal, std::make_shared<RenderGate>(form.get()));
+            &form->uartTerminal, std::make_shared<RenderGate>(form.get(), [] {}));
         driver->queued = 5000;
         QCOMPARE(in.ReceivePending(), ZU_STATUS(0));
         QCOMPARE(form->ui->memoText->text().size(), 4096);
@@ -130,6 +131,44 @@ private slots:
         QCOMPARE(in.ReceivePending(), ZU_STATUS(0));
         QCOMPARE(driver->takeCalls(), std::vector<std::string>{"ZU_GetQueueStatus(H)"});
         QCOMPARE(form->ui->memoText->text().size(), 5000);
+    }
+
+    void blockOfAStoppedWorkerIsDroppedOnceTheNextWorkerExists()
+    {
+        const auto gate = std::make_shared<RenderGate>(form.get(), [] {});
+        QByteArray rendered;
+        const auto sinkNamed = [&](char name) {
+            return [&rendered, name](const std::uint8_t*, std::int32_t count) {
+                rendered += QByteArray(count, name);
+            };
+        };
+        TInThread old(sinkNamed('o'), &form->uartTerminal, gate);
+        TInThread next(sinkNamed('n'), &form->uartTerminal, gate);
+        driver->queued = 3;
+        QCOMPARE(old.ReceivePending(), ZU_STATUS(0));
+        QCOMPARE(rendered, QByteArray());
+        driver->queued = 2;
+        QCOMPARE(next.ReceivePending(), ZU_STATUS(0));
+        QCOMPARE(rendered, QByteArray("nn"));
+    }
+
+    void throwingSinkReleasesTheWorker()
+    {
+        std::atomic<int> failures{0};
+        const auto gate = std::make_shared<RenderGate>(form.get(), [&] { ++failures; });
+        TInThread in([](const std::uint8_t*, std::int32_t) { throw std::bad_alloc(); }, &form->uartTerminal,
+                     gate);
+        {
+            std::lock_guard lock(driver->mutex);
+            driver->queued = 3 * kTransferBufferSize;
+        }
+        in.start();
+        // Each block fails and the worker goes on to the next.
+        QTRY_COMPARE(failures.load(), 3);
+        in.Terminate();
+        in.WaitOutOfChannel();
+        QVERIFY(in.wait(5000));
+        QCOMPARE(failures.load(), 3);
     }
 
     void settingOnTheUiThreadNeverReachesAHandleClosedByTheWorker()

@@ -548,6 +548,8 @@ void TestConnect::badBaudLeavesHalfConnect()
 {
     // Accepted while disconnected; only the connect converts it.
     ui().cbUartBaud->setCurrentText(QStringLiteral("fast"));
+    // A resting timer shows no less than a running one would.
+    QTRY_VERIFY(!ui().Timer1->isActive());
     openApplicationMenu();
     QAction* board = entryTagged(ui().menuConnectQuarn, 0);
     QVERIFY(board);
@@ -563,6 +565,8 @@ void TestConnect::badBaudLeavesHalfConnect()
     QVERIFY(!ui().buttonConnect->isHidden());
     QVERIFY(ui().buttonDisconnect->isHidden());
     QCOMPARE(form->windowTitle(), QStringLiteral("Quarn Board"));
+    // The held-open device is named by the next ticks.
+    QTRY_COMPARE(ui().statusPanels[1]->text(), QStringLiteral("Quarn Board A (QB0001A)"));
     // Nothing is sent without workers, and the timer leaves the open channel alone.
     typeLine(QStringLiteral("status"));
     QTest::qWait(100);

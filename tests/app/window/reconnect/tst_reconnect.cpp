@@ -27,6 +27,7 @@ namespace {
 constexpr int kDeviceCount = 9;
 const QString kSingleChip = QStringLiteral("QL-1500 (QS0001)");
 const QString kFirstBoard = QStringLiteral("Quarn Board A (QB0001A)");
+const QString kSecondBoard = QStringLiteral("Quarn Board 2 A (QB0002A)");
 const QString kStatusAt19200 =
     QStringLiteral("baud=19200 data=8 parity=none stop=1 flow=rtscts rts=1 dtr=1");
 
@@ -69,6 +70,8 @@ private slots:
     void userEndsWaiting_data();
     void userEndsWaiting();
     void reconnectsToTheBoardItLost();
+    void openMenuConnectsTheDeviceItNames_data();
+    void openMenuConnectsTheDeviceItNames();
 
 private:
     FormquarnUi& ui() { return *form->ui; }
@@ -207,6 +210,9 @@ void TestReconnect::reconnectsWithCurrentSettings()
     QVERIFY2(sinceUnplug.elapsed() < 3000, qPrintable(QString::number(sinceUnplug.elapsed())));
     expectConnectedTo(0, kFirstBoard);
     QCOMPARE(form->terminalOnly, terminalOnly ? 1 : 0);
+    // The mode it connected in is the one the connect-type popup shows, whatever it showed before.
+    QCOMPARE(ui().connectTypeBoard->isChecked(), !terminalOnly);
+    QCOMPARE(ui().connectTypeTerminal->isChecked(), terminalOnly);
     QVERIFY(form->inThread && form->outThread);
     QCOMPARE(ui().statusPanels[3]->text(),
              terminalOnly ? QStringLiteral("disconnected") : QStringLiteral("Quarn Board D (QB0001D)"));
@@ -288,18 +294,59 @@ void TestReconnect::userEndsWaiting()
 
 void TestReconnect::reconnectsToTheBoardItLost()
 {
-    const QString secondBoard = QStringLiteral("Quarn Board 2 A (QB0002A)");
     ui().connectTypeReconnect->trigger();
     connectBy(false, false, 4);
-    expectConnectedTo(4, secondBoard);
+    expectConnectedTo(4, kSecondBoard);
 
     // While it is away the first board is listed first, in its place.
-    unplugAndExpectWaiting(2, secondBoard);
+    unplugAndExpectWaiting(2, kSecondBoard);
     QTRY_VERIFY_WITH_TIMEOUT(form->uartTerminal.IsOpen(), 5000);
-    expectConnectedTo(4, secondBoard);
+    expectConnectedTo(4, kSecondBoard);
     std::uint32_t control = 99;
     QCOMPARE(form->uartBoard.GetOpenIndex(control), 1);
     QCOMPARE(control, 7u);
+}
+
+void TestReconnect::openMenuConnectsTheDeviceItNames_data()
+{
+    QTest::addColumn<bool>("fromApplicationMenu");
+    QTest::newRow("drop-down") << false;
+    QTest::newRow("application menu") << true;
+}
+
+// The menu is filled while the first board is away, so the second board is listed first; the
+// reconnect then lists the first board again in front of it while the menu is still open.
+void TestReconnect::openMenuConnectsTheDeviceItNames()
+{
+    QFETCH(bool, fromApplicationMenu);
+    ui().connectTypeReconnect->trigger();
+    connectBy(false, false, 0);
+    unplugAndExpectWaiting(3, kFirstBoard);
+    QAction* secondBoard = nullptr;
+    if (fromApplicationMenu) {
+        openApplicationMenu();
+        secondBoard = entryCaptioned(ui().menuConnectQuarn,
+                                     QStringLiteral("Quarn Board 2 A (QB0002A,QB0002B,QB0002C,QB0002D)"));
+    } else {
+        ui().buttonConnect->click();
+        secondBoard = entryCaptioned(ui().dropdownConnectMenu, kSecondBoard);
+    }
+    QVERIFY(secondBoard);
+    QCOMPARE(secondBoard->data().toInt(), 0);
+    QTRY_VERIFY_WITH_TIMEOUT(form->uartTerminal.IsOpen(), 6000);
+    expectConnectedTo(0, kFirstBoard);
+
+    // The user's connect ends the reconnected one, as any connect ends the one before.
+    secondBoard->trigger();
+    expectConnectedTo(4, kSecondBoard);
+    std::uint32_t control = 99;
+    QCOMPARE(form->uartBoard.GetOpenIndex(control), 1);
+    QCOMPARE(control, 7u);
+    // The second board's own firmware answers, and its lines got the control byte.
+    ui().memoText->clear();
+    typeLine(QStringLiteral("status"));
+    QTRY_VERIFY(ui().memoText->text().contains(QStringLiteral("baud=9600 ")));
+    QVERIFY(ui().memoText->text().contains(QStringLiteral(" ctl=06")));
 }
 
 WINDOW_TEST_MAIN(QuarnApplication, TestReconnect)
