@@ -37,6 +37,8 @@ bool BenchConnection::parseTarget(const QByteArray& name, Target& target)
         target = Target::Board;
     else if (name == "pty")
         target = Target::PseudoTerminal;
+    else if (name == "network")
+        target = Target::NetworkPort;
     else if (name == "waiting")
         target = Target::WaitingForBoard;
     else
@@ -51,6 +53,9 @@ BenchConnection::BenchConnection(Target target) : target(target)
     if (target == Target::PseudoTerminal) {
         pty = std::make_unique<PseudoTerminal>();
         qputenv("ZUKQIO_PORTS", pty->portPath());
+    } else if (target == Target::NetworkPort) {
+        server = std::make_unique<Ser2netServer>();
+        qputenv("ZUKQIO_PORTS", server->url());
     } else {
         qputenv("ZUKQIO_PORTS", "");
     }
@@ -64,7 +69,7 @@ bool BenchConnection::connect(TForm1& form)
         return false;
     if (target == Target::WaitingForBoard)
         form.ui->connectTypeReconnect->trigger();
-    const bool terminalOnly = target == Target::PseudoTerminal;
+    const bool terminalOnly = target == Target::PseudoTerminal || target == Target::NetworkPort;
     // Named as the application menu names it.
     QAction entry(terminalOnly ? form.DeviceCaption(form.uartList, 0) : form.BoardCaption(form.uartList, 0));
     entry.setData(MenuEntryTag{0, terminalOnly}.encode());

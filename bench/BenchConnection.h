@@ -1,11 +1,13 @@
 // SPDX-License-Identifier: MIT
 // Brings up the program's window as QuarnTerm does and connects it the way a user would, through
-// the application menu, to the simulated board or to a pseudo-terminal; or leaves it waiting for a
-// board that went away, with "Reconnect When Back" on.
+// the application menu, to the simulated board, to a pseudo-terminal or to a pseudo-terminal that
+// ser2net serves over RFC 2217; or leaves it waiting for a board that went away, with "Reconnect
+// When Back" on.
 #ifndef BENCHCONNECTION_H
 #define BENCHCONNECTION_H
 
 #include "PseudoTerminal.h"
+#include "Ser2netServer.h"
 
 #include <QByteArray>
 #include <memory>
@@ -14,9 +16,9 @@ class TForm1;
 
 class BenchConnection {
 public:
-    enum class Target { None, Board, PseudoTerminal, WaitingForBoard };
+    enum class Target { None, Board, PseudoTerminal, NetworkPort, WaitingForBoard };
 
-    // Parses "disconnected", "board", "pty" or "waiting"; false for anything else.
+    // Parses "disconnected", "board", "pty", "network" or "waiting"; false for anything else.
     static bool parseTarget(const QByteArray& name, Target& target);
 
     // Before the window exists: names the device for the driver library.
@@ -31,6 +33,7 @@ public:
 private:
     const Target target;
     std::unique_ptr<PseudoTerminal> pty;
+    std::unique_ptr<Ser2netServer> server;
 };
 
 #endif

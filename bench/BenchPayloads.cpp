@@ -54,6 +54,15 @@ qint64 payloadBytes(int argc, char* argv[], qint64 defaultMegabytes)
     return megabytes * 1024 * 1024;
 }
 
+bool hasSwitch(int argc, char* argv[], const char* word)
+{
+    for (int i = 2; i < argc; ++i) {
+        if (qstrcmp(argv[i], word) == 0)
+            return true;
+    }
+    return false;
+}
+
 long peakResidentKilobytes()
 {
     rusage usage{};

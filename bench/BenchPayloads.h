@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-// The payloads that the receive benchmarks feed, and the size argument they share.
+// The payloads that the receive benchmarks feed, and the arguments they share.
 #ifndef BENCHPAYLOADS_H
 #define BENCHPAYLOADS_H
 
@@ -18,6 +18,9 @@ std::vector<Payload> benchPayloads(int patternSize);
 // Bytes per payload: the megabytes of the first argument, else defaultMegabytes. The window never
 // sees the argument: a lone argument is a settings file to the window.
 qint64 payloadBytes(int argc, char* argv[], qint64 defaultMegabytes);
+
+// Whether a later argument is word: a benchmark's own switch, such as "hold".
+bool hasSwitch(int argc, char* argv[], const char* word);
 
 long peakResidentKilobytes();
 

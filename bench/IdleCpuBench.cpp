@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
 // Prints how much processor time the program takes while nothing happens, in one state:
-//   idle_cpu_bench disconnected|board|pty|waiting [seconds]
+//   idle_cpu_bench disconnected|board|pty|network|waiting [seconds]
 // The window is built and connected as the user would have it, left alone for a few seconds to
 // settle, then watched for the given time (30 s by default): CPU time as a share of one core and
 // wake-ups (voluntary context switches) per second, for the process and for each thread.
@@ -72,7 +72,7 @@ int main(int argc, char* argv[])
 {
     BenchConnection::Target target{};
     if (argc < 2 || !BenchConnection::parseTarget(argv[1], target)) {
-        std::fprintf(stderr, "usage: idle_cpu_bench disconnected|board|pty|waiting [seconds]\n");
+        std::fprintf(stderr, "usage: idle_cpu_bench disconnected|board|pty|network|waiting [seconds]\n");
         return 2;
     }
     const std::chrono::seconds watch = argc > 2 ? std::chrono::seconds(std::atoi(argv[2])) : kDefaultWatch;

@@ -1,12 +1,19 @@
 // SPDX-License-Identifier: MIT
 // Floods the real window through a socat pseudo-terminal pair and the real driver library, as a
-// user connected in terminal-only mode with "Use CR LF" on would see it. Prints the rate per
-// payload with both views filled, the peak resident memory, how long an event posted to the UI
-// thread waited during the floods, and how long a click on Disconnect took during a long flood.
+// user connected in terminal-only mode with "Use CR LF" on would see it:
+//   pty_flood_bench [megabytes per payload] [pty|ser2net]
+// pty: the window opens one end of the pair as a tty; ser2net: ser2net serves that end on the
+// loopback address and the window reaches it over RFC 2217. Prints the rate per payload with both
+// views filled, without and with the session log written, the peak resident memory, how long an
+// event posted to the UI thread waited during the floods, and how long a click on Disconnect took
+// during a long flood.
 #include "BenchPayloads.h"
 #include "BenchPlatform.h"
+#include "EventProbe.h"
+#include "FileDialogDefinition.h"
 #include "Formquarn.h"
 #include "FormquarnUi.h"
+#include "Ser2netServer.h"
 #include "TerminalView.h"
 
 #include <QAction>
@@ -16,6 +23,7 @@
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QProcess>
+#include <QTabWidget>
 #include <QTemporaryDir>
 #include <QThread>
 #include <QTimer>
@@ -26,6 +34,7 @@
 #include <chrono>
 #include <cstdio>
 #include <fcntl.h>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <sys/resource.h>
@@ -38,74 +47,39 @@ constexpr qint64 kDefaultMegabytes = 8;
 qint64 bytesPerPayload = 0;
 constexpr qint64 kDisconnectFlood = 100LL * 1024 * 1024;
 constexpr int kPatternSize = 1 << 20;
-constexpr std::chrono::milliseconds kProbeInterval{10};
 constexpr std::chrono::milliseconds kDoneCheckInterval{2};
+
+// Takes bytes into the far end; false when they could not all go.
+using FarEnd = std::function<bool(const QByteArray& bytes, const std::atomic<bool>& stop)>;
 
 // Writes the pattern over and over until the total is sent, then a marker line the views will end
 // with once everything before it has been rendered.
-void flood(int fd, const QByteArray& pattern, qint64 total, const QByteArray& marker,
+void flood(const FarEnd& farEnd, const QByteArray& pattern, qint64 total, const QByteArray& marker,
            const std::atomic<bool>& stop)
 {
     qint64 sent = 0;
     while (sent < total && !stop) {
         const qint64 chunk = std::min<qint64>(pattern.size(), total - sent);
-        qint64 offset = 0;
-        while (offset < chunk && !stop) {
-            const ssize_t put = ::write(fd, pattern.constData() + offset, size_t(chunk - offset));
-            if (put < 0)
-                return;
-            offset += put;
-        }
+        if (!farEnd(pattern.first(chunk), stop))
+            return;
         sent += chunk;
     }
-    if (!stop && ::write(fd, marker.constData(), size_t(marker.size())) < 0)
+    if (!stop && !marker.isEmpty() && !farEnd(marker, stop))
         std::fprintf(stderr, "marker not written\n");
 }
 
-// Posts an event to the UI thread every few milliseconds and records how long each waited.
-class EventProbe {
-public:
-    void start()
-    {
-        thread.reset(QThread::create([this] {
-            while (!stop) {
-                QElapsedTimer posted;
-                posted.start();
-                QMetaObject::invokeMethod(
-                    qApp,
-                    [this, posted] {
-                        std::lock_guard lock(mutex);
-                        waits.push_back(posted.nsecsElapsed() / 1e6);
-                    },
-                    Qt::QueuedConnection);
-                QThread::msleep(kProbeInterval.count());
-            }
-        }));
-        thread->start();
+// Everything into fd, blocking, unless stop is set meanwhile.
+bool writeAll(int fd, const QByteArray& bytes, const std::atomic<bool>& stop)
+{
+    qint64 offset = 0;
+    while (offset < bytes.size() && !stop) {
+        const ssize_t put = ::write(fd, bytes.constData() + offset, size_t(bytes.size() - offset));
+        if (put < 0)
+            return false;
+        offset += put;
     }
-
-    void finish()
-    {
-        stop = true;
-        thread->wait();
-    }
-
-    // Median and largest wait in milliseconds.
-    std::pair<double, double> figures()
-    {
-        std::lock_guard lock(mutex);
-        if (waits.empty())
-            return {0, 0};
-        std::sort(waits.begin(), waits.end());
-        return {waits[waits.size() / 2], waits.back()};
-    }
-
-private:
-    std::unique_ptr<QThread> thread;
-    std::atomic<bool> stop{false};
-    std::mutex mutex;
-    std::vector<double> waits;
-};
+    return offset == bytes.size();
+}
 
 // Runs the event loop until the text view ends with the marker; returns the seconds from start.
 double waitForMarker(TForm1& form, const QString& marker, const QElapsedTimer& since)
@@ -127,25 +101,50 @@ int main(int argc, char* argv[])
 {
     useOffscreenUnlessSet();
     bytesPerPayload = payloadBytes(argc, argv, kDefaultMegabytes);
+    const bool throughSer2net = argc > 2 && QByteArray(argv[2]) == "ser2net";
     int qtArgc = 1;
     QApplication application(qtArgc, argv);
 
+    // The port is named before the window lists it.
     QTemporaryDir links;
-    const QString port = links.filePath("port");
-    const QString farEnd = links.filePath("far");
     QProcess socat;
-    socat.start("socat", {"pty,raw,echo=0,link=" + port, "pty,raw,echo=0,link=" + farEnd});
-    QElapsedTimer waiting;
-    waiting.start();
-    while (!(QFileInfo::exists(port) && QFileInfo::exists(farEnd)) && waiting.elapsed() < 5000)
-        QThread::msleep(10);
-    if (!QFileInfo::exists(farEnd)) {
-        std::fprintf(stderr, "socat did not make its pseudo-terminals\n");
-        return 1;
+    int writer = -1;
+    std::unique_ptr<Ser2netServer> server;
+    FarEnd farEnd;
+    if (throughSer2net) {
+        server = std::make_unique<Ser2netServer>();
+        if (!server->isValid()) {
+            std::fprintf(stderr, "ser2net did not come up\n");
+            return 1;
+        }
+        qputenv("ZUKQIO_PORTS", server->url());
+        // Once nobody reads the served end, a send gives up after a second's stall.
+        farEnd = [&server](const QByteArray& bytes, const std::atomic<bool>&) {
+            return server->send(bytes);
+        };
+    } else {
+        const QString port = links.filePath("port");
+        const QString far = links.filePath("far");
+        socat.start("socat", {"pty,raw,echo=0,link=" + port, "pty,raw,echo=0,link=" + far});
+        QElapsedTimer waiting;
+        waiting.start();
+        while (!(QFileInfo::exists(port) && QFileInfo::exists(far)) && waiting.elapsed() < 5000)
+            QThread::msleep(10);
+        if (!QFileInfo::exists(far)) {
+            std::fprintf(stderr, "socat did not make its pseudo-terminals\n");
+            return 1;
+        }
+        // The driver library lists the port by the path it is given; its target is the tty itself.
+        qputenv("ZUKQIO_PORTS", QFileInfo(port).symLinkTarget().toLocal8Bit());
+        writer = ::open(QFile::encodeName(far).constData(), O_WRONLY | O_NOCTTY | O_CLOEXEC);
+        if (writer < 0) {
+            std::fprintf(stderr, "cannot write to %s\n", qPrintable(far));
+            return 1;
+        }
+        farEnd = [writer](const QByteArray& bytes, const std::atomic<bool>& stop) {
+            return writeAll(writer, bytes, stop);
+        };
     }
-    // The driver library lists the port by the path it is given; its target is the tty itself.
-    qputenv("ZUKQIO_PORTS", QFileInfo(port).symLinkTarget().toLocal8Bit());
-    const int writer = ::open(QFile::encodeName(farEnd).constData(), O_WRONLY | O_NOCTTY | O_CLOEXEC);
 
     TForm1 form;
     form.resize(772, 442);
@@ -157,29 +156,47 @@ int main(int argc, char* argv[])
     QAction entry(form.DeviceCaption(form.uartList, 0));
     entry.setData(0);
     form.menuConnectPopupItemClick(&entry);
-    if (!form.uartTerminal.IsOpen() || writer < 0) {
+    if (!form.uartTerminal.IsOpen()) {
         std::fprintf(stderr, "could not connect to %s\n", qgetenv("ZUKQIO_PORTS").constData());
         return 1;
     }
 
     const std::vector<Payload> payloads = benchPayloads(kPatternSize);
-    std::printf("%-36s %10s %14s\n", "payload", "MB/s", "peak RSS (MB)");
+    std::printf("through %s\n", throughSer2net ? "ser2net (RFC 2217 on 127.0.0.1)" : "a pseudo-terminal");
+    // Each payload twice: as it is, then with the session log written on the File page.
+    form.ui->menuFilePage->trigger();
+    const QString logPath = links.filePath("flood.quarnlog");
+    form.chooseFile = [&](const FileDialogDefinition&) { return logPath; };
+    std::printf("%-36s %-6s %10s %14s %14s %10s\n", "payload", "shown", "MB/s", "MB/s with log",
+                "peak RSS (MB)", "log (MB)");
     EventProbe probe;
     probe.start();
     int round = 0;
-    for (const Payload& payload : payloads) {
+    const auto rate = [&](const Payload& payload) {
         const QByteArray marker = "\r\nend of flood " + QByteArray::number(++round);
         std::atomic<bool> stop{false};
         QElapsedTimer since;
         since.start();
         std::unique_ptr<QThread> writerThread(
-            QThread::create([&] { flood(writer, payload.pattern, bytesPerPayload, marker, stop); }));
+            QThread::create([&] { flood(farEnd, payload.pattern, bytesPerPayload, marker, stop); }));
         writerThread->start();
         const double seconds = waitForMarker(form, QString::fromLatin1(marker.mid(2)), since);
         writerThread->wait();
-        std::printf("%-36s %10.1f %14.1f\n", payload.name, bytesPerPayload / seconds / 1e6,
-                    peakResidentKilobytes() / 1024.0);
-        std::fflush(stdout);
+        return bytesPerPayload / seconds / 1e6;
+    };
+    // The shown view lays out and paints; the hidden one only keeps its lines.
+    for (QWidget* page : {form.ui->tabPagerText, form.ui->tabPagerHex}) {
+        form.ui->tabPagerClient->setCurrentWidget(page);
+        for (const Payload& payload : payloads) {
+            const double plain = rate(payload);
+            form.ui->buttonLog->click();
+            const double logged = rate(payload);
+            form.ui->buttonLog->click();
+            std::printf("%-36s %-6s %10.1f %14.1f %14.1f %10.1f\n", payload.name,
+                        page == form.ui->tabPagerText ? "text" : "hex", plain, logged,
+                        peakResidentKilobytes() / 1024.0, QFileInfo(logPath).size() / 1e6);
+            std::fflush(stdout);
+        }
     }
     probe.finish();
     const auto [median, largest] = probe.figures();
@@ -189,7 +206,7 @@ int main(int argc, char* argv[])
     // A click on Disconnect a second into a long flood, handled as the user's click would be.
     std::atomic<bool> stop{false};
     std::unique_ptr<QThread> writerThread(
-        QThread::create([&] { flood(writer, payloads[0].pattern, kDisconnectFlood, QByteArray(), stop); }));
+        QThread::create([&] { flood(farEnd, payloads[0].pattern, kDisconnectFlood, QByteArray(), stop); }));
     writerThread->start();
     double clickMilliseconds = -1;
     QTimer::singleShot(1000, [&] {
@@ -209,10 +226,13 @@ int main(int argc, char* argv[])
                 clickMilliseconds, form.uartTerminal.IsOpen() ? "still open" : "closed");
     // The writer may be blocked on a full pseudo-terminal: socat going away releases it.
     stop = true;
-    socat.terminate();
-    socat.waitForFinished();
+    if (!throughSer2net) {
+        socat.terminate();
+        socat.waitForFinished();
+    }
     writerThread->wait();
-    ::close(writer);
+    if (writer >= 0)
+        ::close(writer);
     std::printf("peak RSS %.1f MB\n", peakResidentKilobytes() / 1024.0);
     return 0;
 }

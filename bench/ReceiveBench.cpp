@@ -2,14 +2,19 @@
 // Pushes data through the receive path into both terminal views and prints the rate, the rate per
 // second of the process's CPU time (steadier than the rate on a busy machine) and the peak
 // resident memory. Blocks of 4096 bytes are handed over from a worker thread through the render
-// gate, as the receive worker does, while the UI thread runs its event loop and paints.
+// gate, as the receive worker does, while the UI thread runs its event loop and paints. With the
+// switch "hold", "Hold" is down throughout: the blocks wait in the hold queue, and the time that
+// releasing it takes at the end is printed too.
 #include "BenchPayloads.h"
 #include "BenchPlatform.h"
 #include "Formquarn.h"
+#include "FormquarnUi.h"
 #include "RenderGate.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QThread>
+#include <QToolButton>
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -58,6 +63,8 @@ int main(int argc, char* argv[])
     form.resize(772, 442);
     form.show();
     RenderGate gate(&form, [] {});
+    const bool hold = hasSwitch(argc, argv, "hold");
+    form.ui->buttonHold->setChecked(hold);
 
     const std::vector<Payload> payloads = benchPayloads(kPatternSize);
     std::printf("%-36s %10s %14s %14s\n", "payload", "MB/s", "MB/CPU second", "peak RSS (MB)");
@@ -76,6 +83,12 @@ int main(int argc, char* argv[])
     feeder->start();
     QApplication::exec();
     feeder->wait();
+    if (hold) {
+        QElapsedTimer release;
+        release.start();
+        form.ui->buttonHold->setChecked(false);
+        std::printf("releasing what was held: %.1f ms\n", release.nsecsElapsed() / 1e6);
+    }
     gate.close();
     return 0;
 }

@@ -104,6 +104,7 @@ CUart::CUart()
         {"ZU_GetModemStatus", &storeEntryPoint<&CUart::fnGetModemStatus>},
         {"ZU_SetBreakOn", &storeEntryPoint<&CUart::fnSetBreakOn>},
         {"ZU_SetBreakOff", &storeEntryPoint<&CUart::fnSetBreakOff>},
+        {"ZU_AddPorts", &storeEntryPoint<&CUart::fnAddPorts>},
         {"", nullptr},
     };
     if (!libraryModule.isLoaded())
@@ -135,6 +136,11 @@ std::uint32_t CUart::EnumerateDevices()
     if (deviceCount != 0)
         deviceList = std::move(list);
     return deviceCount;
+}
+
+ZU_STATUS CUart::AddPorts(const char* names)
+{
+    return fnAddPorts != nullptr ? fnAddPorts(names) : kMissingEntryPoint;
 }
 
 std::uint32_t CUart::GetDeviceCount() const
@@ -212,6 +218,11 @@ std::uint32_t CUart::GetChannelCount(std::uint32_t index) const
 OwnedText CUart::GetTypeName(std::uint32_t index) const
 {
     return index < deviceCount ? copyText(zuChipType(deviceList[index].type).model) : nullptr;
+}
+
+bool CUart::IsNetworkPort(std::uint32_t index) const
+{
+    return index < deviceCount && deviceList[index].type == ZU_TYPE_QN1000;
 }
 
 ZU_STATUS CUart::SetBaudRate(std::uint32_t rate)

@@ -24,6 +24,9 @@ public:
     CUart& operator=(const CUart&) = delete;
 
     std::uint32_t EnumerateDevices();
+    // Names more ports (tty paths, rfc2217:// or socket:// URLs, comma-separated) for the
+    // library to list from now on, in every channel's list.
+    ZU_STATUS AddPorts(const char* names);
     // Entries in the list of the last enumeration.
     std::uint32_t GetDeviceCount() const;
     ZU_STATUS OpenDevice(std::uint32_t index);
@@ -36,6 +39,8 @@ public:
     OwnedText GetDescription(std::uint32_t index) const;
     std::uint32_t GetChannelCount(std::uint32_t index) const;
     OwnedText GetTypeName(std::uint32_t index) const;
+    // A port reached over the network: listed whether or not anything answers at its address.
+    bool IsNetworkPort(std::uint32_t index) const;
 
     ZU_STATUS SetBaudRate(std::uint32_t baudRate);
     ZU_STATUS SetDataBits(std::uint8_t code);
@@ -87,6 +92,7 @@ private:
     decltype(&ZU_GetModemStatus) fnGetModemStatus = nullptr;
     decltype(&ZU_SetBreakOn) fnSetBreakOn = nullptr;
     decltype(&ZU_SetBreakOff) fnSetBreakOff = nullptr;
+    decltype(&ZU_AddPorts) fnAddPorts = nullptr;
 
     // The open device, 0 when none. Three threads test it; CloseDevice exchanges it with 0 so a
     // handle is closed exactly once.

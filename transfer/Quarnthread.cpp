@@ -34,9 +34,9 @@ void NameThread(const char* name)
     pthread_setname_np(pthread_self(), name);
 }
 
-TInThread::TInThread(ReceivedSink sink, CUart* uart, std::shared_ptr<RenderGate> renderGate)
+TInThread::TInThread(ReceivedSink sink, CUart* uart, std::shared_ptr<RenderGate> renderGate, ReadClock clock)
     : sink(std::move(sink)), uart(uart), renderGate(std::move(renderGate)),
-      generation(this->renderGate->newGeneration())
+      generation(this->renderGate->newGeneration()), clock(std::move(clock))
 {
 }
 
@@ -68,7 +68,8 @@ ZU_STATUS TInThread::ReceivePending()
         emit channelClosed();
     if (mayRead && status == 0 && count != 0) {
         // Outside the channel lock: StopThreads must never wait for a call that waits for the UI.
-        renderGate->run(generation, [this] { sink(buffer, static_cast<std::int32_t>(count)); });
+        const ReceivedBlock block{buffer, static_cast<std::int32_t>(count), clock()};
+        renderGate->run(generation, [this, &block] { sink(block); });
     }
     count = 0;
     return status;
@@ -141,6 +142,18 @@ int TOutThread::PushByte(std::uint8_t byte)
     buffer[count++] = byte;
     bytesPushed.notify_one();
     return 0;
+}
+
+std::uint32_t TOutThread::PushBytes(const std::uint8_t* bytes, std::uint32_t count)
+{
+    std::lock_guard lock(mutex);
+    const std::uint32_t stored = std::min<std::uint32_t>(count, kTransferBufferSize - this->count);
+    if (stored == 0)
+        return 0;
+    std::memcpy(buffer + this->count, bytes, stored);
+    this->count += stored;
+    bytesPushed.notify_one();
+    return stored;
 }
 
 std::uint32_t TOutThread::Room()

@@ -22,14 +22,25 @@ constexpr std::chrono::milliseconds kIdlePause{1};
 // it, so a stalled line never makes it spin.
 constexpr std::chrono::milliseconds kStallPause{10};
 
-// Takes each received block on the gate's thread; the block is only valid during the call.
-using ReceivedSink = std::function<void(const std::uint8_t* bytes, std::int32_t count)>;
+// The wall-clock time of a read; tests put their own clock in its place.
+using ReadClock = std::function<std::chrono::system_clock::time_point()>;
+
+// One read's bytes and when they were read: a stamp then tells when the bytes came, however long
+// they waited on their way to the views.
+struct ReceivedBlock {
+    const std::uint8_t* bytes = nullptr;
+    std::int32_t count = 0;
+    std::chrono::system_clock::time_point readAt;
+};
+
+// Takes each received block on the gate's thread; the bytes are only valid during the call.
+using ReceivedSink = std::function<void(const ReceivedBlock& block)>;
 
 // Receive worker: polls the terminal channel and hands every block to the sink through the gate.
 class TInThread : public QThread {
     Q_OBJECT
 public:
-    TInThread(ReceivedSink sink, CUart* uart, std::shared_ptr<RenderGate> renderGate);
+    TInThread(ReceivedSink sink, CUart* uart, std::shared_ptr<RenderGate> renderGate, ReadClock clock);
 
     ZU_STATUS ReceivePending();
     // Asks the worker to end; returns at once.
@@ -52,6 +63,7 @@ private:
     const std::shared_ptr<RenderGate> renderGate;
     // This worker's blocks are rendered only until the next connection's worker starts.
     const std::uint64_t generation;
+    const ReadClock clock;
     // Held across the channel calls of a pass (see WaitOutOfChannel).
     std::mutex channelLock;
 };
@@ -65,6 +77,9 @@ public:
     // 0 when stored; 1 when the buffer is full and nothing will drain it any more. A full
     // buffer otherwise waits for the worker to take bytes.
     int PushByte(std::uint8_t byte);
+    // Stores as many of the bytes as there is room for, in one step and without waiting; returns
+    // how many.
+    std::uint32_t PushBytes(const std::uint8_t* bytes, std::uint32_t count);
     // Bytes PushByte can store now without waiting.
     std::uint32_t Room();
     ZU_STATUS SendPending();

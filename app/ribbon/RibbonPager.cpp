@@ -54,6 +54,11 @@ QString RibbonPager::pageTitle(int index) const
     return pages->tabText(index);
 }
 
+void RibbonPager::setPageTitle(QWidget* page, const QString& title)
+{
+    pages->setTabText(pages->indexOf(page), title);
+}
+
 void RibbonPager::setPageReachable(QWidget* page, bool reachable)
 {
     const int index = pages->indexOf(page);

@@ -19,6 +19,7 @@ public:
     int pageCount() const;
     QWidget* page(int index) const;
     QString pageTitle(int index) const;
+    void setPageTitle(QWidget* page, const QString& title);
     // An unreachable page has its tab hidden and disabled, so no click, key or wheel brings it on top.
     void setPageReachable(QWidget* page, bool reachable);
     bool isPageReachable(QWidget* page) const;

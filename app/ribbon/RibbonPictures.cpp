@@ -172,6 +172,17 @@ void draw(QPainter& p, RibbonPicture picture)
         p.restore();
         break;
     }
+    case RibbonPicture::Hold: {
+        const QRectF page(4, 3, 20, 25);
+        sheet(p, page);
+        textLines(p, page, 4);
+        // A pause sign over the page: the text stands still.
+        p.setPen(QPen(QColor(0x1f, 0x4f, 0x9a), 1));
+        p.setBrush(shaded(QColor(0x8f, 0xbc, 0xf4), QColor(0x2f, 0x6f, 0xd0), 14, 30));
+        p.drawRoundedRect(QRectF(17, 14, 5, 15), 1.5, 1.5);
+        p.drawRoundedRect(QRectF(24, 14, 5, 15), 1.5, 1.5);
+        break;
+    }
     case RibbonPicture::Send: {
         const QRectF page(4, 3, 18, 24);
         sheet(p, page);

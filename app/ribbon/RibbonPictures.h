@@ -16,6 +16,7 @@ enum class RibbonPicture {
     Paste,
     Copy,
     Clear,
+    Hold,
     Send,
     Receive,
     Log

@@ -88,6 +88,16 @@ QMainWindow { background: #bfdbff; }
     min-height: 17px;
 }
 #ribbonGroup QComboBox:hover { border-color: #e3c56e; }
+#editFind {
+    color: #000000;
+    border: 1px solid #abc1de;
+    border-radius: 2px;
+    padding: 1px 4px;
+    background: #ffffff;
+    min-height: 17px;
+}
+/* A search that found nothing, told by the field's look rather than a box. */
+#editFind[noMatch="true"] { border-color: #c24a4a; background: #ffdcdc; }
 #ribbonGroup QComboBox::drop-down {
     width: 14px;
     border-left: 1px solid #c5d5ea;

@@ -266,7 +266,11 @@ void TerminalView::copy() const
 
 void TerminalView::paste()
 {
-    QString text = QGuiApplication::clipboard()->text();
+    paste(QGuiApplication::clipboard()->text());
+}
+
+void TerminalView::paste(QString text)
+{
     text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
     text.replace(u'\r', kLineBreak);
     if (text.isEmpty())
@@ -309,6 +313,11 @@ int TerminalView::caretPosition() const
 TextStyle TerminalView::styleAt(int position) const
 {
     return lines.styleAt(lines.posOf(position));
+}
+
+bool TerminalView::atLineStart() const
+{
+    return lines.line(lines.lineCount() - 1).text.isEmpty();
 }
 
 int TerminalView::selectionStart() const

@@ -43,14 +43,16 @@ public:
     void endUpdate();   // repaints once
 
     // What a memo offers its user.
-    void copy() const; // selection to the clipboard; nothing selected: clipboard untouched
-    void paste();      // clipboard text at the caret, replacing the selection
+    void copy() const;        // selection to the clipboard; nothing selected: clipboard untouched
+    void paste();             // clipboard text at the caret, replacing the selection
+    void paste(QString text); // as if text were the clipboard's
     void clear();
     void scrollCaretIntoView();
 
     QString text() const;                  // lines joined with '\n'
     int caretPosition() const;             // offset into text()
     TextStyle styleAt(int position) const; // of the character at that offset into text()
+    bool atLineStart() const;              // nothing after the last line break, or nothing at all
     int selectionStart() const;
     int selectionLength() const;
     void setSelection(int start, int length); // caret ends at start + length

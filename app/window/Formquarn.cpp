@@ -2,11 +2,16 @@
 #include "Formquarn.h"
 
 #include "ClickableSubMenus.h"
+#include "FileSender.h"
 #include "FormquarnUi.h"
+#include "HoldQueue.h"
+#include "LogWriter.h"
 #include "QuarnApplication.h"
+#include "ReceiveCapture.h"
 #include "RenderGate.h"
 #include "RibbonPager.h"
 #include "TerminalView.h"
+#include "TransmitQueue.h"
 #include "version.h"
 
 #include <QAction>
@@ -20,25 +25,29 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QShortcut>
 #include <QTabWidget>
 #include <QTimer>
 #include <QToolButton>
 
 TForm1::TForm1(QWidget* parent)
-    : QMainWindow(parent), ui(std::make_unique<FormquarnUi>()),
-      renderGate(std::make_shared<RenderGate>(this, [this] { ShowCurrentFailure(); }))
+    : QMainWindow(parent), ui(std::make_unique<FormquarnUi>()), holdQueue(std::make_unique<HoldQueue>()),
+      renderGate(std::make_shared<RenderGate>(this, [this] { ShowCurrentFailure(); })),
+      transmitQueue(std::make_unique<TransmitQueue>())
 {
     ui->setupUi(this);
 
     // Event table.
     connect(ui->menuButtonBigExit, &QPushButton::clicked, this, &TForm1::menuButtonBigButtons0Click);
     connect(ui->menuAbout, &QAction::triggered, this, &TForm1::menuButtonBigMenuItems4Click);
+    connect(ui->menuFilePage, &QAction::triggered, this, &TForm1::menuFilePageClick);
     // The application button opens its menu itself; the connect lists are refilled just before.
     connect(ui->menuButtonBig, &QMenu::aboutToShow, this, &TForm1::buttonBigClick);
     connect(ui->buttonConnect, &QToolButton::clicked, this, &TForm1::buttonConnectClick);
     connect(ui->connectTypeBoard, &QAction::triggered, this, &TForm1::connectTypeBoardClick);
     connect(ui->connectTypeTerminal, &QAction::triggered, this, &TForm1::connectTypeTerminalClick);
     connect(ui->connectTypeReconnect, &QAction::triggered, this, &TForm1::connectTypeReconnectClick);
+    connect(ui->connectTypeAddPort, &QAction::triggered, this, &TForm1::connectTypeAddPortClick);
     new ClickableSubMenus(ui->dropdownConnectMenu);
     connect(ui->buttonDisconnect, &QToolButton::clicked, this, &TForm1::buttonDisconnectClick);
     connect(ui->menuDisconnect, &QAction::triggered, this, &TForm1::menuButtonBigDisconnect);
@@ -87,6 +96,22 @@ TForm1::TForm1(QWidget* parent)
     connect(ui->Paste1, &QAction::triggered, this, &TForm1::onPopupMemoPaste);
     connect(ui->Clear1, &QAction::triggered, this, &TForm1::onPopupMemoClear);
     connect(ui->MenuItem3, &QAction::triggered, this, &TForm1::onPopupMemoClear);
+    connect(ui->buttonHold, &QToolButton::toggled, this, &TForm1::buttonHoldToggled);
+    connect(ui->timerHoldStatus, &QTimer::timeout, this, &TForm1::UpdateHoldStatus);
+    connect(ui->buttonFindNext, &QToolButton::clicked, this, &TForm1::buttonFindNextClick);
+    connect(ui->buttonFindPrevious, &QToolButton::clicked, this, &TForm1::buttonFindPreviousClick);
+    connect(ui->editFind, &QLineEdit::returnPressed, this, &TForm1::buttonFindNextClick);
+    connect(ui->editFind, &QLineEdit::textEdited, this, &TForm1::editFindEdited);
+    // Ctrl+F is a control code for the device; F3 finds while a view has the keyboard.
+    for (TerminalView* view : {ui->memoText, ui->memoHex}) {
+        for (const auto& [key, find] :
+             {std::pair{QKeySequence(Qt::Key_F3), &TForm1::buttonFindNextClick},
+              std::pair{QKeySequence(Qt::SHIFT | Qt::Key_F3), &TForm1::buttonFindPreviousClick}}) {
+            auto* shortcut = new QShortcut(key, view);
+            shortcut->setContext(Qt::WidgetWithChildrenShortcut);
+            connect(shortcut, &QShortcut::activated, this, find);
+        }
+    }
 
     // The channels are members, constructed before this body in declaration order.
     ui->memoText->clear();
@@ -130,6 +155,12 @@ std::function<void()> TForm1::ShowingFailure(std::function<void()> handler)
             ShowCurrentFailure();
         }
     };
+}
+
+void TForm1::ShowError(const QString& text)
+{
+    QMessageBox box(QMessageBox::NoIcon, QStringLiteral("Error"), text, QMessageBox::Ok, this);
+    box.exec();
 }
 
 void TForm1::ShowCurrentFailure()

@@ -2,12 +2,15 @@
 #ifndef FORMQUARN_H
 #define FORMQUARN_H
 
+#include "AddedPorts.h"
+#include "PortProbe.h"
 #include "Uart.h"
 
 #include <QByteArray>
 #include <QList>
 #include <QMainWindow>
 #include <QPointer>
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -18,9 +21,15 @@ struct FileDialogDefinition;
 class QAction;
 class QFile;
 class QMenu;
+class HoldQueue;
 class TInThread;
 class TOutThread;
 class RenderGate;
+class TransmitQueue;
+class ReceiveCapture;
+class LogWriter;
+class FileSender;
+struct ReceivedBlock;
 
 // The main window. Its controls live in FormquarnUi (the window's definition); the handlers and
 // the operations behind them are spread over the Formquarn_*.cpp files by subject.
@@ -44,6 +53,11 @@ public:
     std::unique_ptr<QFile> logFile;
     std::unique_ptr<QFile> receiveFile;
     std::unique_ptr<QFile> sendFile;
+    AddedPorts addedPorts;
+    // What moves data through the open stream while the File page is on; each refers to its file.
+    std::unique_ptr<ReceiveCapture> receiveCapture;
+    std::unique_ptr<LogWriter> logWriter;
+    std::unique_ptr<FileSender> fileSender;
 
     // Application shell (Formquarn.cpp).
     void menuButtonBigButtons0Click();
@@ -54,11 +68,24 @@ public:
     void DisplayEcho(std::uint8_t byte);
     void AppendByte(std::uint8_t byte);
 
+    // Hold (Formquarn_hold.cpp): while "Hold" is down, what would change the views waits here.
+    // Tests put a queue of their own bound in its place.
+    std::unique_ptr<HoldQueue> holdQueue;
+    void buttonHoldToggled(bool down);
+    void UpdateHoldStatus();
+
+    // Find (Formquarn_find.cpp).
+    void buttonFindNextClick();
+    void buttonFindPreviousClick();
+    void editFindEdited();
+
     // Transfer threads (Formquarn_threads.cpp).
     void StartThreads();
     void StopThreads();
     // Hands queued bytes to the transmit worker as far as its buffer has room, never waiting.
     void FeedTransmitBuffer();
+    // When each received block was read; tests put their own clock here before connecting.
+    std::function<std::chrono::system_clock::time_point()> readClock = &std::chrono::system_clock::now;
 
     // Keyboard and clipboard input (Formquarn_input.cpp).
     void memoTextKeyPress(QChar& key);
@@ -99,6 +126,11 @@ public:
     void connectTypeReconnectClick();
     void timerReconnectTimer();
 
+    // Ports added at run time (Formquarn_ports.cpp).
+    void connectTypeAddPortClick();
+    // Adds the comma-separated port names; a box tells why when the library refuses them.
+    void AddPorts(const QString& names);
+
     // Status bar and file controls (Formquarn_status.cpp).
     void UpdateStatusBar();
     void buttonSendClick();
@@ -106,6 +138,19 @@ public:
     void buttonLogClick();
     QString RunFileDialog(const FileDialogDefinition& definition);
     std::int32_t statusCalls = 0;
+    void ShowSendProgress();
+
+    // File page and its streams (Formquarn_files.cpp).
+    // Every received block comes here first, on the UI thread: the files take it, then the views.
+    void ReceiveBlock(const ReceivedBlock& block);
+    void menuFilePageClick();
+    // As "Stop" does; nothing when the stream is not open.
+    void StopFileStream(std::unique_ptr<QFile>& stream);
+    // Right after the stream's file opened, and right before it closes.
+    void BeginFileStream(std::unique_ptr<QFile>& stream);
+    void EndFileStream(std::unique_ptr<QFile>& stream);
+    // Bytes of the sent file that the device has taken.
+    qint64 SendFileSent() const;
     // Asks for a file name, empty when cancelled; tests put their own choice here.
     std::function<QString(const FileDialogDefinition&)> chooseFile =
         [this](const FileDialogDefinition& definition) { return RunFileDialog(definition); };
@@ -151,6 +196,8 @@ private:
     std::function<void()> ShowingFailure(std::function<void()> handler);
     // Shows the failure being handled in the standard error box.
     void ShowCurrentFailure();
+    // The program's own error box: caption "Error", no icon, one OK button.
+    void ShowError(const QString& text);
 
     enum class ConnectOrigin { ApplicationMenu, Dropdown };
     // A connection's device as the user chose it. Found again by its caption (description and
@@ -187,11 +234,19 @@ private:
     // Opens entry index of uartBoard in bit-bang mode; false, and closed, when either is refused.
     bool OpenControlChannel(std::uint32_t index);
 
-    bool EndsLine(std::uint8_t byte) const;
+    // Renders what waited while the views were held, as if it came now.
+    void ReleaseHold();
+    // Something more waits in holdQueue.
+    void NoteHeld();
+    void FindInActiveView(bool next);
     void AppendBytes(const std::uint8_t* bytes, std::int32_t count);
     void BeginRender();
     void EndRender();
     void FinishStoppedWorkers();
+
+    void FileStreamFailed(std::unique_ptr<QFile>& stream, const QString& verb);
+    void ReportFileFailure(const QFile& file, const QString& verb);
+    std::uint32_t TransmitBuffered() const;
 
     // Carries the receive worker's blocks onto the UI thread; outlives the window for the
     // workers' sake.
@@ -203,8 +258,14 @@ private:
     // waits for while "Reconnect When Back" is on.
     std::optional<DeviceIdentity> connectedDevice;
     std::optional<DeviceIdentity> awaitedDevice;
+    // Tells the reconnect's looks when an awaited network port takes connections again.
+    PortProbe portProbe;
     // Bytes for the transmit worker that its buffer had no room for yet, oldest first.
-    QByteArray transmitQueue;
+    const std::unique_ptr<TransmitQueue> transmitQueue;
+    // Of the queued bytes, those typed before the file being sent: they go ahead of it.
+    qsizetype typedBeforeSend = 0;
+    // "Hold" is down: received and echoed bytes go to holdQueue instead of the views.
+    bool holding = false;
     // Timer1 was stopped by its own tick, not by anybody else.
     bool timerResting = false;
 };

@@ -18,8 +18,10 @@
 #include <QLineEdit>
 #include <QMainWindow>
 #include <QMenu>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSpinBox>
 #include <QStatusBar>
 #include <QTabWidget>
 #include <QTimer>
@@ -41,9 +43,13 @@ constexpr int kDroppedDownRows = 8;
 constexpr std::chrono::milliseconds kTimerInterval{1};
 // How often a lost device is looked for while the window waits for it to come back.
 constexpr std::chrono::milliseconds kReconnectLookInterval{500};
+// How often the count of held bytes is brought up to date.
+constexpr std::chrono::milliseconds kHoldStatusInterval{100};
 // UI timers on the desktop platform the window was designed for tick no faster than this; ours
 // keep the same pace instead of waking the UI thread a thousand times a second.
 constexpr std::chrono::milliseconds kUiTimerFloor{10};
+// Pauses between the pieces of a sent file, for slow targets.
+constexpr std::chrono::milliseconds kMaxSendDelay{10000};
 
 template <class T> T* named(T* object, const char* name)
 {
@@ -99,6 +105,17 @@ QToolButton* largeButton(RibbonGroup* group, const QString& text, RibbonPicture 
     button->setFocusPolicy(Qt::NoFocus);
     button->setMinimumWidth(44);
     group->body()->layout()->addWidget(button);
+    return button;
+}
+
+// A caption-only button, placed by the caller.
+QToolButton* smallButton(RibbonGroup* group, const QString& text, const char* name)
+{
+    auto* button = named(new QToolButton(group->body()), name);
+    button->setText(text);
+    button->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    button->setAutoRaise(true);
+    button->setFocusPolicy(Qt::NoFocus);
     return button;
 }
 
@@ -290,6 +307,21 @@ void FormquarnUi::setupUi(QMainWindow* window)
     buttonPaste = largeButton(tbEdit, QStringLiteral("Paste"), RibbonPicture::Paste, "buttonPaste");
     buttonCopy = largeButton(tbEdit, QStringLiteral("Copy"), RibbonPicture::Copy, "buttonCopy");
     buttonClear = largeButton(tbEdit, QStringLiteral("Clear"), RibbonPicture::Clear, "buttonClear");
+    buttonHold = largeButton(tbEdit, QStringLiteral("Hold"), RibbonPicture::Hold, "buttonHold");
+    buttonHold->setCheckable(true);
+    tbFind = addGroup(pageEdit, QStringLiteral("Find"), "tbFind");
+    auto* findGrid = new QGridLayout(tbFind->body());
+    findGrid->setContentsMargins(4, 6, 4, 2);
+    findGrid->setSpacing(3);
+    editFind = named(new QLineEdit(tbFind->body()), "editFind");
+    editFind->setAccessibleName(QStringLiteral("Find"));
+    editFind->setMinimumWidth(160);
+    findGrid->addWidget(editFind, 0, 0, 1, 2);
+    buttonFindNext = smallButton(tbFind, QStringLiteral("Next"), "buttonFindNext");
+    buttonFindPrevious = smallButton(tbFind, QStringLiteral("Previous"), "buttonFindPrevious");
+    findGrid->addWidget(buttonFindNext, 1, 0);
+    findGrid->addWidget(buttonFindPrevious, 1, 1);
+    findGrid->setRowStretch(2, 1);
 
     pageBoard = addPage(tbPager, QStringLiteral("Board"), "pageBoard");
     tbBoardControl = addGroup(pageBoard, QStringLiteral("Control"), "tbBoardControl");
@@ -312,6 +344,30 @@ void FormquarnUi::setupUi(QMainWindow* window)
     buttonLog = largeButton(tbFile, QStringLiteral("Log..."), RibbonPicture::Log, "buttonLog");
     for (QToolButton* button : {buttonSend, buttonReceive, buttonLog})
         button->setEnabled(false);
+    auto* pacing = named(new QWidget(tbFile->body()), "sendPacing");
+    auto* pacingGrid = new QGridLayout(pacing);
+    pacingGrid->setContentsMargins(6, 4, 2, 4);
+    tbFile->body()->layout()->addWidget(pacing);
+    const auto delayField = [&](QLabel*& label, const QString& caption, const char* labelName,
+                                const char* name, int row) {
+        label = named(new QLabel(caption, pacing), labelName);
+        auto* field = named(new QSpinBox(pacing), name);
+        field->setRange(0, int(kMaxSendDelay.count()));
+        field->setSuffix(QStringLiteral(" ms"));
+        label->setBuddy(field);
+        // The text field inside is named as the spin box's own.
+        const QString accessibleName = QString(caption).remove(QLatin1Char(':'));
+        field->setAccessibleName(accessibleName);
+        if (auto* text = field->findChild<QLineEdit*>())
+            text->setAccessibleName(accessibleName);
+        pacingGrid->addWidget(label, row, 0);
+        pacingGrid->addWidget(field, row, 1);
+        return field;
+    };
+    editSendLineDelay = delayField(labelSendLineDelay, QStringLiteral("Pause after each line:"),
+                                   "labelSendLineDelay", "editSendLineDelay", 0);
+    editSendCharDelay = delayField(labelSendCharDelay, QStringLiteral("Pause after each byte:"),
+                                   "labelSendCharDelay", "editSendCharDelay", 1);
     tbPager->setPageReachable(pageNextRelease, false);
 
     // Connect-type popup on the arrow part of the Connect button.
@@ -324,6 +380,8 @@ void FormquarnUi::setupUi(QMainWindow* window)
     connectTypeReconnect =
         menuItem(popupConnectType, QStringLiteral("Reconnect When Back"), "connectTypeReconnect");
     connectTypeReconnect->setCheckable(true);
+    popupConnectType->addSeparator();
+    connectTypeAddPort = menuItem(popupConnectType, QStringLiteral("Add Port..."), "connectTypeAddPort");
     buttonConnect->setMenu(popupConnectType);
 
     dropdownConnectMenu = named(new QMenu(window), "dropdownConnectMenu");
@@ -357,6 +415,8 @@ void FormquarnUi::setupUi(QMainWindow* window)
         menuItem(menuConfiguration, QStringLiteral("UART 9600, 8, 1, N, CTS/RTS"), "menuPresetCtsRts");
     menuPresetNoFlowControl = menuItem(
         menuConfiguration, QStringLiteral("UART 4800, 8, 1, N, No Flow Control"), "menuPresetNoFlowControl");
+    menuFilePage = menuItem(menuButtonBig, QStringLiteral("File Page"), "menuFilePage");
+    menuFilePage->setCheckable(true);
     menuAbout = menuItem(menuButtonBig, QStringLiteral("About..."), "menuAbout");
     QAction* exitRow = nullptr;
     menuButtonBigExit = addMenuButton(menuButtonBig, QStringLiteral("Exit"), exitRow, "menuButtonBigExit");
@@ -396,8 +456,16 @@ void FormquarnUi::setupUi(QMainWindow* window)
         statusPanels[i]->setObjectName(QStringLiteral("statusPanel%1").arg(i));
         statusBar->addWidget(statusPanels[i]);
     }
+    statusHold = named(new QLabel(statusBar), "statusHold");
+    statusBar->addWidget(statusHold);
+    statusHold->hide();
     statusPanels[4]->setEnabled(false);
     statusPanels[5]->setEnabled(false);
+    sendProgress = named(new QProgressBar(statusBar), "sendProgress");
+    sendProgress->setRange(0, 100);
+    sendProgress->setMaximumWidth(120);
+    sendProgress->hide();
+    statusBar->addWidget(sendProgress);
     window->setStatusBar(statusBar);
 
     // Dialogs.
@@ -429,4 +497,8 @@ void FormquarnUi::setupUi(QMainWindow* window)
     // Started only while a lost device is awaited.
     timerReconnect = named(new QTimer(window), "timerReconnect");
     timerReconnect->setInterval(kReconnectLookInterval);
+    // Started when more bytes wait while the views are held.
+    timerHoldStatus = named(new QTimer(window), "timerHoldStatus");
+    timerHoldStatus->setSingleShot(true);
+    timerHoldStatus->setInterval(kHoldStatusInterval);
 }

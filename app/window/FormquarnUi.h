@@ -10,10 +10,13 @@ class QAction;
 class QCheckBox;
 class QComboBox;
 class QLabel;
+class QLineEdit;
 class QMainWindow;
 class QMenu;
+class QProgressBar;
 class QPushButton;
 class QRadioButton;
+class QSpinBox;
 class QStatusBar;
 class QTabWidget;
 class QTimer;
@@ -38,6 +41,7 @@ public:
     QMenu* menuButtonBig = nullptr;
     QTimer* Timer1 = nullptr;
     QTimer* timerReconnect = nullptr;
+    QTimer* timerHoldStatus = nullptr;
     QWidget* pageTerminal = nullptr;
     RibbonGroup* tbUartSettings = nullptr;
     QLabel* Label5 = nullptr;
@@ -72,6 +76,7 @@ public:
     QAction* connectTypeBoard = nullptr;
     QAction* connectTypeTerminal = nullptr;
     QAction* connectTypeReconnect = nullptr;
+    QAction* connectTypeAddPort = nullptr;
     QToolButton* buttonDisconnect = nullptr;
     QCheckBox* buttonCRLF = nullptr;
     QWidget* pageEdit = nullptr;
@@ -80,6 +85,11 @@ public:
     QToolButton* buttonPaste = nullptr;
     QToolButton* buttonCopy = nullptr;
     QToolButton* buttonClear = nullptr;
+    QToolButton* buttonHold = nullptr;
+    RibbonGroup* tbFind = nullptr;
+    QLineEdit* editFind = nullptr;
+    QToolButton* buttonFindNext = nullptr;
+    QToolButton* buttonFindPrevious = nullptr;
     QToolButton* buttonReceive = nullptr;
     QToolButton* buttonSend = nullptr;
     QToolButton* buttonLog = nullptr;
@@ -101,10 +111,19 @@ public:
     QCheckBox* buttonLocalEcho = nullptr;
     RibbonGroup* tbOutput = nullptr;
     QWidget* pageNextRelease = nullptr;
+    // Pacing of a sent file, beside the file buttons.
+    QLabel* labelSendLineDelay = nullptr;
+    QSpinBox* editSendLineDelay = nullptr;
+    QLabel* labelSendCharDelay = nullptr;
+    QSpinBox* editSendCharDelay = nullptr;
 
     // The status bar's six panels: "Terminal:", terminal state, "Board Control:", board state,
     // "File:" and file name (the last two drawn disabled).
     std::array<QLabel*, 6> statusPanels{};
+    // Shown only while the views are held: how many bytes wait.
+    QLabel* statusHold = nullptr;
+    // How much of a sent file the device has taken; shown only while a file is sent.
+    QProgressBar* sendProgress = nullptr;
 
     // Entries of the application menu. The two connect sub-menus start with their heading; the
     // entries built at run time follow it.
@@ -116,6 +135,8 @@ public:
     QAction* menuSaveSettings = nullptr;
     QAction* menuPresetCtsRts = nullptr;
     QAction* menuPresetNoFlowControl = nullptr;
+    // Shows the File page and lets data move through its streams.
+    QAction* menuFilePage = nullptr;
     QAction* menuAbout = nullptr;
     QPushButton* menuButtonBigExit = nullptr;
 

@@ -117,10 +117,14 @@ bool TForm1::OpenControlChannel(std::uint32_t index)
 void TForm1::CloseConnection()
 {
     const bool wasOpen = uartTerminal.IsOpen() || uartBoard.IsOpen();
+    const bool connected = !outThread.isNull();
     StopThreads();
     uartTerminal.CloseDevice();
     uartBoard.CloseDevice();
     connectedDevice.reset();
+    // The rest of a file being sent is not for the next connection.
+    if (connected)
+        StopFileStream(sendFile);
     // Not every caller refreshes the panels afterwards.
     if (wasOpen)
         WakeTimer1();
@@ -192,6 +196,13 @@ void TForm1::keyPressEvent(QKeyEvent* event)
     const QWidget* focus = QApplication::focusWidget();
     if (event->key() == Qt::Key_Escape && (focus == nullptr || focus == this)) {
         buttonDisconnectClick();
+        event->accept();
+        return;
+    }
+    // Scroll Lock is a lock key, which Qt never lets be a shortcut; whatever has the focus passes
+    // it on, and it toggles "Hold" from anywhere in the window.
+    if (event->key() == Qt::Key_ScrollLock) {
+        ui->buttonHold->toggle();
         event->accept();
         return;
     }

@@ -2,8 +2,10 @@
 #include "Formquarn.h"
 
 #include "FormquarnUi.h"
+#include "HoldQueue.h"
 #include "Quarnthread.h"
 #include "TerminalView.h"
+#include "TransmitQueue.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
@@ -43,9 +45,13 @@ void TForm1::memoHexKeyPress(QChar& key)
 
 void TForm1::buttonPasteClick()
 {
-    if (localEcho)
-        ui->memoText->paste();
     const QString text = QGuiApplication::clipboard()->text();
+    if (localEcho && holding) {
+        holdQueue->pushPastedText(text, std::chrono::system_clock::now());
+        NoteHeld();
+    } else if (localEcho) {
+        ui->memoText->paste();
+    }
     if (outThread && !text.isEmpty()) {
         QByteArray bytes;
         bytes.reserve(text.size());
@@ -53,10 +59,13 @@ void TForm1::buttonPasteClick()
             AppendUnit(bytes, unit, useCrLf);
         SendBytes(bytes);
     }
-    ui->memoText->caretToEnd();
-    ui->memoHex->caretToEnd();
-    ui->memoText->scrollCaretIntoView();
-    ui->memoHex->scrollCaretIntoView();
+    // A held view stays where the user put it; releasing it moves both carets to the end.
+    if (!holding) {
+        ui->memoText->caretToEnd();
+        ui->memoHex->caretToEnd();
+        ui->memoText->scrollCaretIntoView();
+        ui->memoHex->scrollCaretIntoView();
+    }
     // The ribbon button took the keyboard; the next key belongs to the terminal.
     FocusActiveView();
 }
@@ -65,7 +74,7 @@ void TForm1::SendBytes(const QByteArray& bytes)
 {
     // A long paste drains at the line's pace while the window goes on; keys typed meanwhile
     // queue behind it.
-    transmitQueue += bytes;
+    transmitQueue->append(bytes);
     FeedTransmitBuffer();
 }
 

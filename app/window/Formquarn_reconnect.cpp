@@ -54,6 +54,10 @@ void TForm1::timerReconnectTimer()
     const std::optional<std::uint32_t> index = FindDevice(uartList, device);
     if (!index)
         return;
+    // A network port is listed all along; it is back once it takes a connection again, which is
+    // tried off the UI thread: an open may wait seconds for a host that does not answer.
+    if (uartList.IsNetworkPort(*index) && !portProbe.opened(uartList.GetDescription(*index).get()))
+        return;
     // Listed but not yet ready to open (busy, or its permissions not yet set): nothing is written,
     // nothing shown, and the next look tries again.
     const std::optional<std::uint32_t> opened = OpenDataChannel(index);

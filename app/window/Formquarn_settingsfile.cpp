@@ -10,10 +10,10 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
-#include <QMessageBox>
 #include <QRadioButton>
 #include <QSaveFile>
 #include <QSignalBlocker>
+#include <QSpinBox>
 #include <array>
 #include <functional>
 #include <optional>
@@ -50,6 +50,18 @@ SettingsField listField(const QString& name, QComboBox* list)
             }};
 }
 
+// A value that is no whole number in the field's range leaves the field as it is.
+SettingsField numberField(const QString& name, QSpinBox* field)
+{
+    return {name, [field] { return QString::number(field->value()); },
+            [field](const QString& text) {
+                bool ok = false;
+                const int value = text.toInt(&ok);
+                if (ok && value >= field->minimum() && value <= field->maximum())
+                    field->setValue(value);
+            }};
+}
+
 SettingsField checkField(const QString& name, QCheckBox* box)
 {
     return {name, [box] { return onOff(box->isChecked()); },
@@ -58,8 +70,8 @@ SettingsField checkField(const QString& name, QCheckBox* box)
 
 // In the order they are written; read in the same order, so the connect mode comes after the
 // board controls and its handler sets their enabled state. The reconnect item follows the
-// thirteen settings that older files hold.
-std::array<SettingsField, 14> settingsFields(TForm1& form)
+// thirteen settings that older files hold; the File page's and the added ports follow it.
+std::array<SettingsField, 18> settingsFields(TForm1& form)
 {
     FormquarnUi& ui = *form.ui;
     return {{
@@ -94,13 +106,17 @@ std::array<SettingsField, 14> settingsFields(TForm1& form)
              ui.connectTypeReconnect->setChecked(isOn(text));
              form.connectTypeReconnectClick();
          }},
+        {QStringLiteral("FilePage"), [&ui] { return onOff(ui.menuFilePage->isChecked()); },
+         [&form, &ui](const QString& text) {
+             ui.menuFilePage->setChecked(isOn(text));
+             form.menuFilePageClick();
+         }},
+        numberField(QStringLiteral("SendLineDelay"), ui.editSendLineDelay),
+        numberField(QStringLiteral("SendCharDelay"), ui.editSendCharDelay),
+        // Names the library refuses get their box and the rest of the file still loads.
+        {QStringLiteral("Ports"), [&form] { return form.addedPorts.text(); },
+         [&form](const QString& text) { form.AddPorts(text); }},
     }};
-}
-
-void showError(QWidget* owner, const QString& text)
-{
-    QMessageBox box(QMessageBox::NoIcon, QStringLiteral("Error"), text, QMessageBox::Ok, owner);
-    box.exec();
 }
 
 // A file that may be well-formed but that the program will not read, and why.
@@ -122,7 +138,7 @@ void TForm1::SaveSettingsFile(const QString& path)
     // Written beside the old file and renamed over it, so a failed save leaves the old one whole.
     QSaveFile file(path);
     if (!xml || !file.open(QIODevice::WriteOnly) || file.write(*xml) != xml->size() || !file.commit())
-        showError(this, QStringLiteral("Cannot open settings file: ") + path);
+        ShowError(QStringLiteral("Cannot open settings file: ") + path);
 }
 
 void TForm1::LoadSettingsFile(const QString& path)
@@ -130,23 +146,23 @@ void TForm1::LoadSettingsFile(const QString& path)
     if (path.isEmpty())
         return;
     if (!QFileInfo::exists(path)) {
-        showError(this, QStringLiteral("Could not find file: ") + path);
+        ShowError(QStringLiteral("Could not find file: ") + path);
         return;
     }
     const QString cannotOpen = QStringLiteral("Cannot open settings file: ") + path;
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
-        showError(this, cannotOpen);
+        ShowError(cannotOpen);
         return;
     }
     const QByteArray xml = file.read(SettingsDocument::kMaxFileBytes + 1);
     if (file.error() != QFileDevice::NoError) {
-        showError(this, cannotOpen);
+        ShowError(cannotOpen);
         return;
     }
     if (xml.size() > SettingsDocument::kMaxFileBytes) {
-        showError(this, refusedFile(path, QStringLiteral(
-                                              "It is larger than 1 MiB; a settings file is far smaller.")));
+        ShowError(
+            refusedFile(path, QStringLiteral("It is larger than 1 MiB; a settings file is far smaller.")));
         return;
     }
     SettingsDocument document;
@@ -154,14 +170,13 @@ void TForm1::LoadSettingsFile(const QString& path)
     case SettingsDocument::ParseResult::Parsed:
         break;
     case SettingsDocument::ParseResult::Malformed:
-        showError(this, cannotOpen);
+        ShowError(cannotOpen);
         return;
     case SettingsDocument::ParseResult::NotSettings:
-        showError(this, QStringLiteral("Invalid File Type"));
+        ShowError(QStringLiteral("Invalid File Type"));
         return;
     case SettingsDocument::ParseResult::DeclaresEntities:
-        showError(this,
-                  refusedFile(path, QStringLiteral("It declares XML entities, which a settings file never "
+        ShowError(refusedFile(path, QStringLiteral("It declares XML entities, which a settings file never "
                                                    "uses and which could pull in other files.")));
         return;
     }
@@ -171,7 +186,7 @@ void TForm1::LoadSettingsFile(const QString& path)
             continue;
         if (!child->plainText) {
             // The values before this one stay applied.
-            showError(this, cannotOpen);
+            ShowError(cannotOpen);
             return;
         }
         field.apply(child->text);

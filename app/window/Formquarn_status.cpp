@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QLabel>
+#include <QProgressBar>
 #include <QToolButton>
 #include <initializer_list>
 #include <stdexcept>
@@ -25,9 +26,9 @@ void showText(QLabel* panel, const QString& text)
         panel->setText(text);
 }
 
-QString fileState(const char* verb, const QFile& file)
+QString fileState(const char* verb, qint64 bytes)
 {
-    return QStringLiteral("%1 (%2 bytes):").arg(QLatin1String(verb)).arg(static_cast<quint64>(file.pos()));
+    return QStringLiteral("%1 (%2 bytes):").arg(QLatin1String(verb)).arg(static_cast<quint64>(bytes));
 }
 
 // One file button: opens its stream from the dialog's choice, or closes it again. While a stream is
@@ -52,8 +53,10 @@ void toggleFile(TForm1& form, std::unique_ptr<QFile>& stream, QToolButton* butto
             for (QToolButton* other : others)
                 other->setEnabled(false);
             button->setText(QStringLiteral("Stop"));
+            form.BeginFileStream(stream);
         }
     } else {
+        form.EndFileStream(stream);
         stream.reset();
         for (QToolButton* other : others)
             other->setEnabled(true);
@@ -76,20 +79,37 @@ void TForm1::UpdateStatusBar()
     if (statusCalls > kCallsBetweenFileRefreshes) {
         statusCalls = 0;
         if (receiveFile) {
-            showText(ui->statusPanels[4], fileState("Receiving", *receiveFile));
+            showText(ui->statusPanels[4], fileState("Receiving", receiveFile->pos()));
             showText(ui->statusPanels[5], receiveFile->fileName());
         } else if (sendFile) {
-            showText(ui->statusPanels[4], fileState("Sending", *sendFile));
+            showText(ui->statusPanels[4], fileState("Sending", SendFileSent()));
             showText(ui->statusPanels[5], sendFile->fileName());
         } else if (logFile) {
-            showText(ui->statusPanels[4], fileState("Logging", *logFile));
+            showText(ui->statusPanels[4], fileState("Logging", logFile->pos()));
             showText(ui->statusPanels[5], logFile->fileName());
         } else {
             showText(ui->statusPanels[4], QStringLiteral("No File"));
             showText(ui->statusPanels[5], QString());
         }
+        ShowSendProgress();
     }
     ++statusCalls;
+}
+
+void TForm1::ShowSendProgress()
+{
+    QProgressBar* bar = ui->sendProgress;
+    if (!fileSender || !sendFile) {
+        if (!bar->isHidden())
+            bar->hide();
+        return;
+    }
+    const qint64 size = sendFile->size();
+    const int percent = size > 0 ? static_cast<int>(SendFileSent() * 100 / size) : 100;
+    if (bar->value() != percent)
+        bar->setValue(percent);
+    if (bar->isHidden())
+        bar->show();
 }
 
 void TForm1::buttonSendClick()
@@ -101,13 +121,15 @@ void TForm1::buttonSendClick()
 void TForm1::buttonReceiveClick()
 {
     toggleFile(*this, receiveFile, ui->buttonReceive, QStringLiteral("Receive..."), ui->receiveFileDialog,
-               QIODevice::ReadWrite | QIODevice::Truncate, {ui->buttonLog, ui->buttonSend});
+               QIODevice::ReadWrite | QIODevice::Truncate | QIODevice::Unbuffered,
+               {ui->buttonLog, ui->buttonSend});
 }
 
 void TForm1::buttonLogClick()
 {
     toggleFile(*this, logFile, ui->buttonLog, QStringLiteral("Log..."), ui->logFileDialog,
-               QIODevice::ReadWrite | QIODevice::Truncate, {ui->buttonReceive, ui->buttonSend});
+               QIODevice::ReadWrite | QIODevice::Truncate | QIODevice::Unbuffered,
+               {ui->buttonReceive, ui->buttonSend});
 }
 
 QString TForm1::RunFileDialog(const FileDialogDefinition& definition)

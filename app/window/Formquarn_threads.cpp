@@ -2,6 +2,7 @@
 #include "Formquarn.h"
 
 #include "Quarnthread.h"
+#include "TransmitQueue.h"
 
 namespace {
 
@@ -16,10 +17,8 @@ template <typename Worker> Worker* startWorker(Worker* worker)
 
 void TForm1::StartThreads()
 {
-    const auto display = [this](const std::uint8_t* bytes, std::int32_t count) {
-        DisplayReceived(bytes, count);
-    };
-    inThread = new TInThread(display, &uartTerminal, renderGate);
+    inThread = new TInThread([this](const ReceivedBlock& block) { ReceiveBlock(block); }, &uartTerminal,
+                             renderGate, readClock);
     // The timer may rest; a lost device must still be noticed on its next tick.
     connect(inThread, &TInThread::channelClosed, this, &TForm1::WakeTimer1, Qt::QueuedConnection);
     startWorker(inThread.data());
@@ -28,6 +27,8 @@ void TForm1::StartThreads()
     startWorker(outThread.data());
     workers.removeAll(nullptr);
     workers << inThread.data() << outThread.data();
+    // A file chosen for sending while disconnected goes now.
+    FeedTransmitBuffer();
 }
 
 void TForm1::StopThreads()
@@ -46,7 +47,8 @@ void TForm1::StopThreads()
     inThread = nullptr;
     outThread = nullptr;
     // What was typed or pasted for this connection must not go out on the next one.
-    transmitQueue.clear();
+    transmitQueue->clear();
+    typedBeforeSend = 0;
 }
 
 void TForm1::FinishStoppedWorkers()
@@ -58,15 +60,4 @@ void TForm1::FinishStoppedWorkers()
         }
     }
     workers.clear();
-}
-
-void TForm1::FeedTransmitBuffer()
-{
-    if (!outThread || transmitQueue.isEmpty())
-        return;
-    // Only this thread fills the buffer, so the room found here is there for every push.
-    const qsizetype fits = std::min<qsizetype>(outThread->Room(), transmitQueue.size());
-    for (qsizetype i = 0; i < fits; ++i)
-        outThread->PushByte(std::uint8_t(transmitQueue.at(i)));
-    transmitQueue.remove(0, fits);
 }

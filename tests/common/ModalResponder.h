@@ -6,6 +6,7 @@
 
 #include <QApplication>
 #include <QFileDialog>
+#include <QInputDialog>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTimer>
@@ -21,7 +22,8 @@ struct SeenBox {
 };
 
 // Answers every modal window that turns up while it lives: records and confirms message boxes,
-// and answers a file dialog with the chosen path, or cancels it when there is none.
+// and answers a file dialog with the chosen path, or a text dialog with it as the text; either is
+// cancelled when there is none.
 class ModalResponder {
 public:
     explicit ModalResponder(QString chosenPath = QString()) : path(std::move(chosenPath))
@@ -60,6 +62,14 @@ private:
             } else {
                 dialog->selectFile(path);
                 static_cast<QDialog*>(dialog)->accept();
+            }
+        } else if (auto* input = qobject_cast<QInputDialog*>(modal)) {
+            dialogTitles << input->windowTitle();
+            if (path.isEmpty()) {
+                input->reject();
+            } else {
+                input->setTextValue(path);
+                input->accept();
             }
         }
     }

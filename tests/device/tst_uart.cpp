@@ -549,6 +549,7 @@ void TestUart::missingEntryPointsAreNeverCalled()
     CUart uart;
     QCOMPARE(uart.EnumerateDevices(), count);
     QCOMPARE(uart.OpenDevice(0), count != 0 ? ZU_STATUS(ZU_OK) : kIndexOutOfRange);
+    QCOMPARE(uart.AddPorts("/dev/null"), ZU_STATUS(ZU_NOT_SUPPORTED));
     QVERIFY(uart.SetBaudRate(9600) != ZU_OK);
     QVERIFY(uart.SetDataBits(1) != ZU_OK);
     QVERIFY(uart.SetFlowControl(3) != ZU_OK);

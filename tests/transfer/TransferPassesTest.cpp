@@ -115,22 +115,47 @@ private slots:
         QCOMPARE(QByteArray::fromStdString(driver->written), sent);
     }
 
+    // One step stores what fits and reports it; the rest is the caller's to keep.
+    void bulkPushStoresWhatFits()
+    {
+        TOutThread out(&form->uartTerminal);
+        const std::vector<std::uint8_t> bytes(kTransferBufferSize, 'x');
+        QCOMPARE(out.PushBytes(bytes.data(), 10), 10u);
+        QCOMPARE(out.PushBytes(bytes.data(), std::uint32_t(bytes.size())),
+                 std::uint32_t(kTransferBufferSize - 10));
+        QCOMPARE(out.Room(), 0u);
+        QCOMPARE(out.PushBytes(bytes.data(), 1), 0u);
+    }
+
     void queuedBytesArriveInBlocksOfTheBufferSize()
     {
+        // Each read asks the clock once, after the bytes are in.
+        std::vector<std::chrono::system_clock::time_point> readTimes;
+        std::chrono::system_clock::time_point now{std::chrono::seconds(1000)};
+        const auto clock = [&] {
+            now += std::chrono::milliseconds(7);
+            return now;
+        };
         TInThread in(
-            [this](const std::uint8_t* bytes, std::int32_t count) { form->DisplayReceived(bytes, count); },
-            &form->uartTerminal, std::make_shared<RenderGate>(form.get(), [] {}));
+            [&](const ReceivedBlock& block) {
+                readTimes.push_back(block.readAt);
+                form->DisplayReceived(block.bytes, block.count);
+            },
+            &form->uartTerminal, std::make_shared<RenderGate>(form.get(), [] {}), clock);
         driver->queued = 5000;
         QCOMPARE(in.ReceivePending(), ZU_STATUS(0));
         QCOMPARE(form->ui->memoText->text().size(), 4096);
         QCOMPARE(in.ReceivePending(), ZU_STATUS(0));
         QCOMPARE(form->ui->memoText->text().size(), 5000);
+        const std::chrono::system_clock::time_point first{std::chrono::milliseconds(1000007)};
+        QVERIFY(readTimes == (std::vector{first, first + std::chrono::milliseconds(7)}));
         QCOMPARE(callsNamed(driver->takeCalls(), "ZU_Read"),
                  (std::vector<std::string>{"ZU_Read(H,4096)", "ZU_Read(H,904)"}));
         // Nothing waiting: one queue query, no read, nothing rendered.
         QCOMPARE(in.ReceivePending(), ZU_STATUS(0));
         QCOMPARE(driver->takeCalls(), std::vector<std::string>{"ZU_GetQueueStatus(H)"});
         QCOMPARE(form->ui->memoText->text().size(), 5000);
+        QCOMPARE(readTimes.size(), std::size_t(2));
     }
 
     void blockOfAStoppedWorkerIsDroppedOnceTheNextWorkerExists()
@@ -138,12 +163,11 @@ private slots:
         const auto gate = std::make_shared<RenderGate>(form.get(), [] {});
         QByteArray rendered;
         const auto sinkNamed = [&](char name) {
-            return [&rendered, name](const std::uint8_t*, std::int32_t count) {
-                rendered += QByteArray(count, name);
-            };
+            return
+                [&rendered, name](const ReceivedBlock& block) { rendered += QByteArray(block.count, name); };
         };
-        TInThread old(sinkNamed('o'), &form->uartTerminal, gate);
-        TInThread next(sinkNamed('n'), &form->uartTerminal, gate);
+        TInThread old(sinkNamed('o'), &form->uartTerminal, gate, &std::chrono::system_clock::now);
+        TInThread next(sinkNamed('n'), &form->uartTerminal, gate, &std::chrono::system_clock::now);
         driver->queued = 3;
         QCOMPARE(old.ReceivePending(), ZU_STATUS(0));
         QCOMPARE(rendered, QByteArray());
@@ -156,8 +180,8 @@ private slots:
     {
         std::atomic<int> failures{0};
         const auto gate = std::make_shared<RenderGate>(form.get(), [&] { ++failures; });
-        TInThread in([](const std::uint8_t*, std::int32_t) { throw std::bad_alloc(); }, &form->uartTerminal,
-                     gate);
+        TInThread in([](const ReceivedBlock&) { throw std::bad_alloc(); }, &form->uartTerminal, gate,
+                     &std::chrono::system_clock::now);
         {
             std::lock_guard lock(driver->mutex);
             driver->queued = 3 * kTransferBufferSize;

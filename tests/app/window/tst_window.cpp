@@ -221,7 +221,8 @@ void TestWindow::ribbonGroups_data()
                                                      ui().tbUartControl, ui().tbBoard, ui().tbSettings}
                               << QStringList{"Connection", "Settings", "Control", "Display",
                                              "Configuration"};
-    QTest::newRow("Edit") << ui().pageEdit << QList<RibbonGroup*>{ui().tbEdit} << QStringList{"Edit"};
+    QTest::newRow("Edit") << ui().pageEdit << QList<RibbonGroup*>{ui().tbEdit, ui().tbFind}
+                          << QStringList{"Edit", "Find"};
     QTest::newRow("Board") << ui().pageBoard << QList<RibbonGroup*>{ui().tbBoardControl, ui().tbOutput}
                            << QStringList{"Control", "Output"};
     QTest::newRow("Next Release") << ui().pageNextRelease << QList<RibbonGroup*>{ui().tbFile}
@@ -272,6 +273,10 @@ void TestWindow::controls_data()
     row("buttonPaste", u.buttonPaste, u.tbEdit, "QToolButton", "Paste", true, false, -1);
     row("buttonCopy", u.buttonCopy, u.tbEdit, "QToolButton", "Copy", true, false, -1);
     row("buttonClear", u.buttonClear, u.tbEdit, "QToolButton", "Clear", true, false, -1);
+    row("buttonHold", u.buttonHold, u.tbEdit, "QToolButton", "Hold", true, false, 0);
+    row("editFind", u.editFind, u.tbFind, "QLineEdit", "", true, false, -1);
+    row("buttonFindNext", u.buttonFindNext, u.tbFind, "QToolButton", "Next", true, false, -1);
+    row("buttonFindPrevious", u.buttonFindPrevious, u.tbFind, "QToolButton", "Previous", true, false, -1);
     row("buttonEnableUART", u.buttonEnableUART, u.tbBoardControl, "QRadioButton", "Normal UART", true, false,
         1);
     row("buttonEnableSPY", u.buttonEnableSPY, u.tbBoardControl, "QRadioButton", "SPY Mode", true, false, 0);
@@ -431,7 +436,7 @@ void TestWindow::applicationMenu()
     FormquarnUi& u = ui();
     QCOMPARE(entryTexts(u.menuButtonBig),
              (QStringList{"Connect Quarn >", "Connect UART >", "-", "Disconnect", "Configuration... >",
-                          "About...", "[buttons]"}));
+                          "File Page", "About...", "[buttons]"}));
     QCOMPARE(entryTexts(u.menuConnectQuarn), QStringList{"#Available Boards:"});
     QCOMPARE(entryTexts(u.menuConnectUart), QStringList{"#Available Devices:"});
     QCOMPARE(entryTexts(u.menuConfiguration),
@@ -455,7 +460,8 @@ void TestWindow::popupMenus_data()
     QTest::addColumn<QStringList>("entries");
     QTest::addColumn<QWidget*>("view"); // whose context menu it is, if any
     QTest::newRow("connect type") << ui().popupConnectType
-                                  << QStringList{"Quarn Board", "Terminal Only", "-", "Reconnect When Back"}
+                                  << QStringList{"Quarn Board", "Terminal Only", "-", "Reconnect When Back",
+                                                 "-",           "Add Port..."}
                                   << (QWidget*)nullptr;
     QTest::newRow("text view") << ui().popupMemoTextContext << QStringList{"&Copy", "&Paste", "Clea&r"}
                                << (QWidget*)ui().memoText;

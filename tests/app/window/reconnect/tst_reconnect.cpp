@@ -164,7 +164,8 @@ void TestReconnect::waitPastReturn()
 
 void TestReconnect::itemOffAtStart()
 {
-    QCOMPARE(ui().popupConnectType->actions().last(), ui().connectTypeReconnect);
+    // Below the two connect types and a separator.
+    QCOMPARE(ui().popupConnectType->actions().value(3), ui().connectTypeReconnect);
     QVERIFY(ui().connectTypeReconnect->isCheckable());
     QVERIFY(!ui().connectTypeReconnect->isChecked());
     // Looking for a device costs at most two listings a second, and none while not waiting.

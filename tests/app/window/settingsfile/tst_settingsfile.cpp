@@ -3,6 +3,7 @@
 #include "FormquarnUi.h"
 #include "ModalResponder.h"
 #include "QuarnApplication.h"
+#include "RibbonPager.h"
 #include "SettingsDocument.h"
 #include "TerminalView.h"
 
@@ -13,6 +14,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSpinBox>
 #include <QTemporaryDir>
 #include <QToolButton>
 #include <QtTest>
@@ -83,14 +85,20 @@ Controls controls(TForm1& form)
         {"AssertProg", checkState(ui.buttonAssertProg)},
         {"TerminalOnly", QString::number(form.terminalOnly)},
         {"Reconnect", checkState(ui.connectTypeReconnect)},
+        {"FilePage", checkState(ui.menuFilePage)},
+        {"FilePageShown", ui.tbPager->isPageReachable(ui.pageNextRelease) ? "on" : "off"},
+        {"SendLineDelay", QString::number(ui.editSendLineDelay->value())},
+        {"SendCharDelay", QString::number(ui.editSendCharDelay->value())},
+        {"Ports", form.addedPorts.text()},
     };
 }
 
 const Controls kDefaults{
-    {"Baud", "9600"},      {"FlowControl", "CTS/RTS"}, {"Parity", "None"},     {"StopBits", "1"},
-    {"DataBits", "8"},     {"AssertRTS", "off"},       {"AssertDTR", "off"},   {"CRLF", "off"},
-    {"LocalEcho", "on"},   {"EnableUART", "on"},       {"AssertReset", "off"}, {"AssertProg", "off"},
-    {"TerminalOnly", "0"}, {"Reconnect", "off"},
+    {"Baud", "9600"},       {"FlowControl", "CTS/RTS"}, {"Parity", "None"},     {"StopBits", "1"},
+    {"DataBits", "8"},      {"AssertRTS", "off"},       {"AssertDTR", "off"},   {"CRLF", "off"},
+    {"LocalEcho", "on"},    {"EnableUART", "on"},       {"AssertReset", "off"}, {"AssertProg", "off"},
+    {"TerminalOnly", "0"},  {"Reconnect", "off"},       {"FilePage", "off"},    {"FilePageShown", "off"},
+    {"SendLineDelay", "0"}, {"SendCharDelay", "0"},     {"Ports", ""},
 };
 
 Controls defaultsWith(const Controls& changes)
@@ -200,6 +208,10 @@ void TestSettingsFile::savesFactoryDefaults()
                                        "  <AssertProg>off</AssertProg>\r\n"
                                        "  <TerminalOnly>off</TerminalOnly>\r\n"
                                        "  <Reconnect>off</Reconnect>\r\n"
+                                       "  <FilePage>off</FilePage>\r\n"
+                                       "  <SendLineDelay>0</SendLineDelay>\r\n"
+                                       "  <SendCharDelay>0</SendCharDelay>\r\n"
+                                       "  <Ports></Ports>\r\n"
                                        "</QUARNSettings1>\r\n"));
     QCOMPARE(responder.texts(), QStringList());
 }
@@ -220,9 +232,14 @@ void TestSettingsFile::roundTripsEveryControl()
     ui().buttonAssertProg->setChecked(true);
     form->connectTypeTerminalClick();
     ui().connectTypeReconnect->trigger();
-    const Controls saved = controls(*form);
-    const QString file = path(QStringLiteral("all.quarn"));
+    ui().menuFilePage->trigger();
+    ui().editSendLineDelay->setValue(250);
+    ui().editSendCharDelay->setValue(10000);
     ModalResponder responder;
+    form->AddPorts(QStringLiteral("rfc2217://[::1]:7000, /dev/ttyQUARN9"));
+    const Controls saved = controls(*form);
+    QCOMPARE(saved["Ports"], QStringLiteral("rfc2217://[::1]:7000,/dev/ttyQUARN9"));
+    const QString file = path(QStringLiteral("all.quarn"));
     form->SaveSettingsFile(file);
 
     TForm1 loaded;
@@ -276,10 +293,29 @@ void TestSettingsFile::load_data()
         << Controls{{"TerminalOnly", "1"}, {"AssertReset", "on"}} << QString();
     QTest::newRow("terminal only in capitals")
         << settingsXml("<TerminalOnly>ON</TerminalOnly>") << Controls() << QString();
+    QTest::newRow("file page and pauses")
+        << settingsXml(
+               "<FilePage>on</FilePage><SendLineDelay>20</SendLineDelay><SendCharDelay>3</SendCharDelay>")
+        << Controls{{"FilePage", "on"},
+                    {"FilePageShown", "on"},
+                    {"SendLineDelay", "20"},
+                    {"SendCharDelay", "3"}}
+        << QString();
+    // A pause that is no number of milliseconds from 0 to 10000 leaves its field alone.
+    QTest::newRow("pauses out of range or no number")
+        << settingsXml("<SendLineDelay>10001</SendLineDelay><SendCharDelay>5 ms</SendCharDelay>")
+        << Controls() << QString();
     QTest::newRow("reconnect") << settingsXml("<Reconnect>on</Reconnect>") << Controls{{"Reconnect", "on"}}
                                << QString();
     QTest::newRow("reconnect in capitals")
         << settingsXml("<Reconnect>ON</Reconnect>") << Controls() << QString();
+    QTest::newRow("ports") << settingsXml("<Ports> socket://localhost:7001,,/dev/ttyQUARN8 </Ports>")
+                           << Controls{{"Ports", "socket://localhost:7001,/dev/ttyQUARN8"}} << QString();
+    QTest::newRow("ports refused, all of them")
+        << settingsXml("<Parity>Odd</Parity><Ports>/dev/ttyQUARN7,COM3</Ports>")
+        << Controls{{"Parity", "Odd"}}
+        << QStringLiteral("Cannot add \"/dev/ttyQUARN7,COM3\": a port is a tty path such as /dev/ttyUSB0, "
+                          "rfc2217://HOST:PORT or socket://HOST:PORT.");
     QTest::newRow("some children") << settingsXml("<Parity>Odd</Parity><CRLF>on</CRLF>")
                                    << Controls{{"Parity", "Odd"}, {"CRLF", "on"}} << QString();
     QTest::newRow("empty root") << QByteArray("<QUARNSettings1/>") << Controls() << QString();
@@ -345,12 +381,18 @@ void TestSettingsFile::load()
 void TestSettingsFile::reconnectLeftAsItIsWithoutElement()
 {
     ui().connectTypeReconnect->trigger();
+    ui().menuFilePage->trigger();
+    ui().editSendLineDelay->setValue(7);
     const QString file = path(QStringLiteral("older.quarn"));
     QVERIFY(writeFile(file, settingsXml("<Parity>Odd</Parity><TerminalOnly>off</TerminalOnly>")));
     ModalResponder responder;
     form->LoadSettingsFile(file);
     QCOMPARE(responder.texts(), QStringList());
-    QCOMPARE(controls(*form), defaultsWith({{"Parity", "Odd"}, {"Reconnect", "on"}}));
+    QCOMPARE(controls(*form), defaultsWith({{"Parity", "Odd"},
+                                            {"Reconnect", "on"},
+                                            {"FilePage", "on"},
+                                            {"FilePageShown", "on"},
+                                            {"SendLineDelay", "7"}}));
 }
 
 void TestSettingsFile::loadFailsPartway()

@@ -1,0 +1,29 @@
+// SPDX-License-Identifier: MIT
+#include "AddedPorts.h"
+
+ZU_STATUS AddedPorts::add(CUart& channel, const QString& names)
+{
+    QStringList fresh;
+    for (const QString& name : names.split(QLatin1Char(','), Qt::SkipEmptyParts)) {
+        const QString trimmed = name.trimmed();
+        if (!trimmed.isEmpty() && !names_.contains(trimmed) && !fresh.contains(trimmed))
+            fresh << trimmed;
+    }
+    if (fresh.isEmpty())
+        return ZU_OK;
+    const ZU_STATUS status = channel.AddPorts(fresh.join(QLatin1Char(',')).toLocal8Bit().constData());
+    if (status == ZU_OK)
+        names_ << fresh;
+    return status;
+}
+
+QString AddedPorts::refusal(const QString& names, ZU_STATUS status)
+{
+    if (status == ZU_INVALID_PARAMETER)
+        return QStringLiteral("Cannot add \"%1\": a port is a tty path such as /dev/ttyUSB0, "
+                              "rfc2217://HOST:PORT or socket://HOST:PORT.")
+            .arg(names);
+    return QStringLiteral("Cannot add \"%1\": the driver library answered with status %2.")
+        .arg(names)
+        .arg(status);
+}

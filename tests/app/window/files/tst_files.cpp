@@ -1,0 +1,454 @@
+// SPDX-License-Identifier: MIT
+// The File page's three streams with the window connected to a pseudo-terminal.
+#include "FileDialogDefinition.h"
+#include "Formquarn.h"
+#include "FormquarnUi.h"
+#include "ModalResponder.h"
+#include "PseudoTerminal.h"
+#include "QuarnApplication.h"
+#include "RibbonPager.h"
+#include "TerminalView.h"
+#include "WindowTestMain.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QFile>
+#include <QFileInfo>
+#include <QLabel>
+#include <QProgressBar>
+#include <QRandomGenerator>
+#include <QSpinBox>
+#include <QTemporaryDir>
+#include <QToolButton>
+#include <QtTest>
+
+#include <atomic>
+#include <chrono>
+#include <mutex>
+#include <poll.h>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+using namespace std::chrono_literals;
+
+namespace {
+
+using Clock = std::chrono::system_clock;
+
+// 2026-12-16 15:06:34.123 UTC.
+const Clock::time_point kFirstRead{std::chrono::milliseconds(1797433594123LL)};
+
+// Every byte value, shuffled, several times over.
+QByteArray everyByteValue(int rounds)
+{
+    QByteArray bytes;
+    for (int round = 0; round < rounds; ++round) {
+        QByteArray values(256, 0);
+        for (int value = 0; value < 256; ++value)
+            values[value] = char(value);
+        std::shuffle(values.begin(), values.end(), *QRandomGenerator::global());
+        bytes += values;
+    }
+    return bytes;
+}
+
+// Reads the far end on a thread of its own, as a device that takes everything at once, and notes
+// when each piece came.
+class FarEndReader {
+public:
+    explicit FarEndReader(int fd) : fd(fd), thread([this] { run(); }) {}
+    ~FarEndReader()
+    {
+        stop = true;
+        thread.join();
+    }
+
+    QByteArray bytes()
+    {
+        std::lock_guard lock(mutex);
+        return got;
+    }
+
+    // When the byte at each offset arrived.
+    std::vector<std::chrono::steady_clock::time_point> arrivals()
+    {
+        std::lock_guard lock(mutex);
+        return times;
+    }
+
+private:
+    void run()
+    {
+        while (!stop) {
+            pollfd event{fd, POLLIN, 0};
+            if (poll(&event, 1, 10) <= 0 || !(event.revents & POLLIN))
+                continue;
+            char chunk[65536];
+            const ssize_t n = ::read(fd, chunk, sizeof chunk);
+            const auto now = std::chrono::steady_clock::now();
+            if (n <= 0)
+                continue;
+            std::lock_guard lock(mutex);
+            got.append(chunk, n);
+            times.insert(times.end(), std::size_t(n), now);
+        }
+    }
+
+    const int fd;
+    std::atomic<bool> stop{false};
+    std::mutex mutex;
+    QByteArray got;
+    std::vector<std::chrono::steady_clock::time_point> times;
+    std::thread thread;
+};
+
+} // namespace
+
+class FilesTest : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<PseudoTerminal> pty;
+    std::unique_ptr<TForm1> form;
+    std::unique_ptr<QTemporaryDir> directory;
+    int readClockCalls = 0;
+
+    FormquarnUi& ui() { return *form->ui; }
+
+    void chooseFile(const QString& path)
+    {
+        form->chooseFile = [path](const FileDialogDefinition&) { return path; };
+    }
+
+    QString filePath(const QString& name) const { return directory->filePath(name); }
+
+    void type(const char* keys)
+    {
+        for (const char* key = keys; *key != 0; ++key) {
+            QChar character = QLatin1Char(*key);
+            form->memoTextKeyPress(character);
+        }
+    }
+
+    // Waits until the hex view has shown this many bytes in all.
+    bool shown(qsizetype bytes)
+    {
+        return QTest::qWaitFor([&] { return ui().memoHex->text().count(QLatin1Char(' ')) >= bytes; }, 10000);
+    }
+
+    QString filePanel()
+    {
+        for (int call = 0; call <= 51; ++call)
+            form->UpdateStatusBar();
+        return ui().statusPanels[4]->text();
+    }
+
+    int filePageIndex()
+    {
+        for (int index = 0; index < ui().tbPager->pageCount(); ++index) {
+            if (ui().tbPager->page(index) == ui().pageNextRelease)
+                return index;
+        }
+        return -1;
+    }
+
+private slots:
+    void init()
+    {
+        directory = std::make_unique<QTemporaryDir>();
+        pty = std::make_unique<PseudoTerminal>();
+        QVERIFY(pty->isValid());
+        qputenv("ZUKQIO_PORTS", pty->portPath());
+        form = std::make_unique<TForm1>();
+        // Each read a second after the one before.
+        readClockCalls = 0;
+        form->readClock = [this] { return kFirstRead + std::chrono::seconds(readClockCalls++); };
+        QVERIFY(form->uartTerminal.EnumerateDevices() >= 1);
+        QCOMPARE(form->uartTerminal.OpenDevice(0), ZU_STATUS(0));
+        form->StartThreads();
+        ui().menuFilePage->trigger();
+    }
+
+    void cleanup()
+    {
+        form->buttonDisconnectClick();
+        form.reset();
+        pty.reset();
+        directory.reset();
+    }
+
+    void filePageShowsAndHidesTheStreams()
+    {
+        TForm1 fresh;
+        const FormquarnUi& off = *fresh.ui;
+        QVERIFY(!off.menuFilePage->isChecked());
+        QVERIFY(!off.tbPager->isPageReachable(off.pageNextRelease));
+        QCOMPARE(off.tbPager->pageTitle(filePageIndex()), QStringLiteral("Next Release"));
+        for (QToolButton* button : {off.buttonSend, off.buttonReceive, off.buttonLog})
+            QVERIFY(!button->isEnabled());
+
+        QVERIFY(ui().tbPager->isPageReachable(ui().pageNextRelease));
+        QCOMPARE(ui().tbPager->pageTitle(filePageIndex()), QStringLiteral("File"));
+        for (QToolButton* button : {ui().buttonSend, ui().buttonReceive, ui().buttonLog})
+            QVERIFY(button->isEnabled());
+
+        // Off while a stream is open: stopped first, as "Stop" does.
+        chooseFile(filePath(QStringLiteral("capture.bin")));
+        ui().buttonReceive->click();
+        QVERIFY(form->receiveFile);
+        QVERIFY(!ui().buttonLog->isEnabled());
+        ui().menuFilePage->trigger();
+        QVERIFY(!form->receiveFile);
+        QCOMPARE(ui().buttonReceive->text(), QStringLiteral("Receive..."));
+        QVERIFY(!ui().tbPager->isPageReachable(ui().pageNextRelease));
+        QCOMPARE(ui().tbPager->pageTitle(filePageIndex()), QStringLiteral("Next Release"));
+        for (QToolButton* button : {ui().buttonSend, ui().buttonReceive, ui().buttonLog})
+            QVERIFY(!button->isEnabled());
+    }
+
+    void receiveWritesEveryByteAsRead()
+    {
+        const QString path = filePath(QStringLiteral("capture.bin"));
+        chooseFile(path);
+        ui().buttonReceive->click();
+        const QByteArray bytes = everyByteValue(16);
+        // Blocks of random sizes, each given time to arrive on its own.
+        for (qsizetype at = 0; at < bytes.size();) {
+            const qsizetype size =
+                std::min<qsizetype>(QRandomGenerator::global()->bounded(1, 700), bytes.size() - at);
+            QVERIFY(pty->send(bytes.mid(at, size)));
+            at += size;
+            QVERIFY(QTest::qWaitFor([&] { return QFile(path).size() >= at; }, 10000));
+        }
+        QCOMPARE(QFileInfo(path).size(), bytes.size());
+        QCOMPARE(filePanel(), QStringLiteral("Receiving (%1 bytes):").arg(bytes.size()));
+        ui().buttonReceive->click();
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readAll(), bytes);
+    }
+
+    void logStampsEachLineWithItsFirstRead_data()
+    {
+        QTest::addColumn<bool>("useCrLf");
+        QTest::addColumn<QByteArray>("log");
+        QTest::newRow("Use CR LF") << true
+                                   << QByteArray("2026-12-16 15:06:34.123 one\n"
+                                                 "2026-12-16 15:06:35.123 two\n"
+                                                 "2026-12-16 15:06:36.123 th^Iree\n");
+        QTest::newRow("CR ends lines") << false
+                                       << QByteArray("2026-12-16 15:06:34.123 one\n"
+                                                     "2026-12-16 15:06:34.123 \n"
+                                                     "2026-12-16 15:06:35.123 two\n"
+                                                     "2026-12-16 15:06:36.123 \n"
+                                                     "2026-12-16 15:06:36.123 th^Iree\n");
+    }
+
+    // Each piece is shown before the next is sent, so each comes in a read of its own.
+    void logStampsEachLineWithItsFirstRead()
+    {
+        QFETCH(bool, useCrLf);
+        QFETCH(QByteArray, log);
+        if (ui().buttonCRLF->isChecked() != useCrLf)
+            ui().buttonCRLF->click();
+        const QString path = filePath(QStringLiteral("session.quarnlog"));
+        chooseFile(path);
+        ui().buttonLog->click();
+        qsizetype sent = 0;
+        for (const QByteArray& piece :
+             {QByteArray("one\r\n"), QByteArray("tw"), QByteArray("o\r\nth\tree")}) {
+            QVERIFY(pty->send(piece));
+            sent += piece.size();
+            QVERIFY(shown(sent));
+        }
+        const QByteArray written = log.left(log.size() - 1);
+        QCOMPARE(filePanel(), QStringLiteral("Logging (%1 bytes):").arg(written.size()));
+        // The line still open is written at Stop.
+        ui().buttonLog->click();
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QByteArray logged = file.readAll();
+        QCOMPARE(logged, log);
+        // Line for line the text view.
+        QStringList lines;
+        for (const QByteArray& line : logged.split('\n'))
+            lines << QString::fromUtf8(line.mid(24));
+        lines.removeLast();
+        QCOMPARE(lines.join(QLatin1Char('\n')), ui().memoText->text());
+    }
+
+    void sendGoesBetweenTheKeysTypedAround()
+    {
+        FarEndReader farEnd(pty->farEnd());
+        const QByteArray content = everyByteValue(256);
+        const QString path = filePath(QStringLiteral("all.bin"));
+        {
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::WriteOnly) && file.write(content) == content.size());
+        }
+        chooseFile(path);
+        type("<");
+        ui().buttonSend->click();
+        QCOMPARE(ui().buttonSend->text(), QStringLiteral("Stop"));
+        type(">");
+        const QByteArray expected = "<" + content + ">";
+        QTRY_COMPARE_WITH_TIMEOUT(farEnd.bytes().size(), expected.size(), 20000);
+        QCOMPARE(farEnd.bytes(), expected);
+        // At its end the stream closes itself.
+        QTRY_VERIFY(!form->sendFile);
+        QCOMPARE(ui().buttonSend->text(), QStringLiteral("Send..."));
+        QVERIFY(ui().buttonReceive->isEnabled() && ui().buttonLog->isEnabled());
+    }
+
+    void sendShowsItsProgress()
+    {
+        // Slow enough to watch: a line a few tens of milliseconds.
+        FarEndReader farEnd(pty->farEnd());
+        const QString path = filePath(QStringLiteral("lines.txt"));
+        {
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::WriteOnly) && file.write(QByteArray(10, '\n')) == 10);
+        }
+        ui().editSendLineDelay->setValue(30);
+        chooseFile(path);
+        ui().buttonSend->click();
+        QTRY_VERIFY(farEnd.bytes().size() >= 3);
+        const QString panel = filePanel();
+        QVERIFY2(panel.startsWith(QStringLiteral("Sending (")), qPrintable(panel));
+        const int sent = panel.mid(9).split(QLatin1Char(' ')).first().toInt();
+        QVERIFY(sent >= 3 && sent < 10);
+        QVERIFY(!ui().sendProgress->isHidden());
+        QVERIFY(ui().sendProgress->value() >= 30 && ui().sendProgress->value() < 100);
+        QTRY_VERIFY_WITH_TIMEOUT(!form->sendFile, 5000);
+        filePanel();
+        QVERIFY(ui().sendProgress->isHidden());
+    }
+
+    void lineDelayHoldsLinesApart()
+    {
+        constexpr auto kDelay = 100ms;
+        // How late the reader thread may see the line feed on a busy machine.
+        constexpr auto kReadJitter = 10ms;
+        FarEndReader farEnd(pty->farEnd());
+        const QString path = filePath(QStringLiteral("lines.txt"));
+        const QByteArray content = "first\nsecond\nthird\n";
+        {
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::WriteOnly) && file.write(content) == content.size());
+        }
+        ui().editSendLineDelay->setValue(int(kDelay.count()));
+        chooseFile(path);
+        ui().buttonSend->click();
+        QTRY_COMPARE_WITH_TIMEOUT(farEnd.bytes(), content, 5000);
+        const auto arrivals = farEnd.arrivals();
+        for (qsizetype at = content.indexOf('\n'); at + 1 < content.size();
+             at = content.indexOf('\n', at + 1)) {
+            const auto gap = arrivals[std::size_t(at + 1)] - arrivals[std::size_t(at)];
+            QVERIFY2(gap >= kDelay - kReadJitter,
+                     qPrintable(QStringLiteral("%1 ms after byte %2")
+                                    .arg(std::chrono::duration_cast<std::chrono::milliseconds>(gap).count())
+                                    .arg(at)));
+        }
+    }
+
+    void stopAndDisconnectDiscardTheRest_data()
+    {
+        QTest::addColumn<bool>("disconnect");
+        QTest::newRow("Stop") << false;
+        QTest::newRow("Disconnect") << true;
+    }
+
+    void stopAndDisconnectDiscardTheRest()
+    {
+        QFETCH(bool, disconnect);
+        FarEndReader farEnd(pty->farEnd());
+        const QString path = filePath(QStringLiteral("lines.txt"));
+        QByteArray content;
+        for (int line = 0; line < 100; ++line)
+            content += "line " + QByteArray::number(line) + '\n';
+        {
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::WriteOnly) && file.write(content) == content.size());
+        }
+        ui().editSendLineDelay->setValue(20);
+        chooseFile(path);
+        ui().buttonSend->click();
+        QTRY_VERIFY(farEnd.bytes().count('\n') >= 2);
+        if (disconnect)
+            form->buttonDisconnectClick();
+        else
+            ui().buttonSend->click();
+        QVERIFY(!form->sendFile);
+        QCOMPARE(ui().buttonSend->text(), QStringLiteral("Send..."));
+        QTest::qWait(50);
+        const QByteArray atStop = farEnd.bytes();
+        QTest::qWait(300);
+        QCOMPARE(farEnd.bytes(), atStop);
+        QVERIFY(content.startsWith(atStop));
+        QVERIFY(atStop.size() < content.size() / 2);
+        QCOMPARE(form->uartTerminal.IsOpen() != 0, !disconnect);
+    }
+
+    void failedWriteStopsTheStreamAndKeepsTheConnection_data()
+    {
+        QTest::addColumn<QString>("button");
+        QTest::newRow("receive") << "buttonReceive";
+        QTest::newRow("log") << "buttonLog";
+    }
+
+    // /dev/full answers every write with "no space".
+    void failedWriteStopsTheStreamAndKeepsTheConnection()
+    {
+        QFETCH(QString, button);
+        auto* own = form->findChild<QToolButton*>(button);
+        const QString caption = own->text();
+        chooseFile(QStringLiteral("/dev/full"));
+        own->click();
+        QVERIFY(form->receiveFile || form->logFile);
+        ModalResponder responder;
+        QVERIFY(pty->send("lost\n"));
+        QTRY_COMPARE(responder.boxes.size(), 1);
+        const SeenBox box = responder.boxes.first();
+        QCOMPARE(box.title, QString::fromLatin1(QuarnApplication::kTitle));
+        QVERIFY2(box.text.startsWith(QStringLiteral("Cannot write file \"/dev/full\". ")) &&
+                     box.text.contains(QStringLiteral("space")),
+                 qPrintable(box.text));
+        QVERIFY(!form->receiveFile && !form->logFile);
+        QCOMPARE(own->text(), caption);
+        for (QToolButton* other : {ui().buttonSend, ui().buttonReceive, ui().buttonLog})
+            QVERIFY(other->isEnabled());
+        // The views lost nothing, and the connection goes on.
+        QVERIFY(pty->send("kept\n"));
+        QTRY_COMPARE(ui().memoText->text(), QStringLiteral("lost\nkept\n"));
+        QVERIFY(form->uartTerminal.IsOpen());
+    }
+
+    void unreadableFileGetsTheBox_data()
+    {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<QString>("message");
+        // A folder opens as no file.
+        QTest::newRow("a folder") << QStringLiteral("/tmp") << QStringLiteral("Cannot open file \"/tmp\". ");
+        // The process's own memory opens, but its first page cannot be read.
+        QTest::newRow("a read that fails")
+            << QStringLiteral("/proc/self/mem") << QStringLiteral("Cannot read file \"/proc/self/mem\". ");
+    }
+
+    void unreadableFileGetsTheBox()
+    {
+        QFETCH(QString, path);
+        QFETCH(QString, message);
+        chooseFile(path);
+        ModalResponder responder;
+        ui().buttonSend->click();
+        QTRY_COMPARE(responder.boxes.size(), 1);
+        QVERIFY2(responder.texts().first().startsWith(message), qPrintable(responder.texts().first()));
+        QVERIFY(!form->sendFile);
+        QCOMPARE(ui().buttonSend->text(), QStringLiteral("Send..."));
+        QVERIFY(form->uartTerminal.IsOpen());
+    }
+};
+
+WINDOW_TEST_MAIN(QuarnApplication, FilesTest)
+
+#include "tst_files.moc"
