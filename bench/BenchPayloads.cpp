@@ -30,6 +30,20 @@ QByteArray longRun(int size)
     return pattern;
 }
 
+// As microcontroller logging libraries print them: the level's colour, a time stamp, a tag and a
+// message, the colour reset before the line end.
+QByteArray colouredLogLines(int size)
+{
+    static const char* const levels[] = {"\x1b[0;32mI", "\x1b[0;33mW", "\x1b[0;31mE"};
+    QByteArray pattern;
+    for (int i = 0; pattern.size() < size; ++i) {
+        pattern += levels[i % 3];
+        pattern +=
+            " (" + QByteArray::number(i * 17) + ") wifi: station connected, channel 6, rssi -42\x1b[0m\r\n";
+    }
+    return pattern;
+}
+
 QByteArray randomBytes(int size)
 {
     QByteArray pattern(size, 0);
@@ -45,7 +59,9 @@ std::vector<Payload> benchPayloads(int patternSize)
 {
     return {{"text lines (78 printable + CR LF)", textLines(patternSize)},
             {"one long run without line ends", longRun(patternSize)},
-            {"uniformly random bytes", randomBytes(patternSize)}};
+            {"uniformly random bytes", randomBytes(patternSize)},
+            {"coloured log lines, ANSI Colours off", colouredLogLines(patternSize)},
+            {"coloured log lines, ANSI Colours on", colouredLogLines(patternSize), true}};
 }
 
 qint64 payloadBytes(int argc, char* argv[], qint64 defaultMegabytes)

@@ -9,10 +9,12 @@
 struct Payload {
     const char* name;
     QByteArray pattern;
+    bool ansiColours = false; // fed with "ANSI Colours" on
 };
 
-// Text lines (78 printable + CR LF), one long run without line ends, uniformly random bytes; each
-// pattern patternSize bytes long, to be sent over and over.
+// Text lines (78 printable + CR LF), one long run without line ends, uniformly random bytes, and
+// coloured log lines with "ANSI Colours" off and on; each pattern patternSize bytes long or a line
+// longer, to be sent over and over.
 std::vector<Payload> benchPayloads(int patternSize);
 
 // Bytes per payload: the megabytes of the first argument, else defaultMegabytes. The window never

@@ -1,11 +1,11 @@
 // SPDX-License-Identifier: MIT
 // Floods the real window through a socat pseudo-terminal pair and the real driver library, as a
 // user connected in terminal-only mode with "Use CR LF" on would see it:
-//   pty_flood_bench [megabytes per payload] [pty|ser2net]
+//   pty_flood_bench [megabytes per payload] [pty|ser2net] [stamps]
 // pty: the window opens one end of the pair as a tty; ser2net: ser2net serves that end on the
-// loopback address and the window reaches it over RFC 2217. Prints the rate per payload with both
-// views filled, without and with the session log written, the peak resident memory, how long an
-// event posted to the UI thread waited during the floods, and how long a click on Disconnect took
+// loopback address and the window reaches it over RFC 2217; stamps: "Time Stamps" on. Prints the rate per
+// payload with both views filled, without and with the session log written, the peak resident memory, how
+// long an event posted to the UI thread waited during the floods, and how long a click on Disconnect took
 // during a long flood.
 #include "BenchPayloads.h"
 #include "BenchPlatform.h"
@@ -102,6 +102,7 @@ int main(int argc, char* argv[])
     useOffscreenUnlessSet();
     bytesPerPayload = payloadBytes(argc, argv, kDefaultMegabytes);
     const bool throughSer2net = argc > 2 && QByteArray(argv[2]) == "ser2net";
+    const bool timeStamps = argc > 3 && QByteArray(argv[3]) == "stamps";
     int qtArgc = 1;
     QApplication application(qtArgc, argv);
 
@@ -162,7 +163,10 @@ int main(int argc, char* argv[])
     }
 
     const std::vector<Payload> payloads = benchPayloads(kPatternSize);
-    std::printf("through %s\n", throughSer2net ? "ser2net (RFC 2217 on 127.0.0.1)" : "a pseudo-terminal");
+    std::printf("through %s%s\n", throughSer2net ? "ser2net (RFC 2217 on 127.0.0.1)" : "a pseudo-terminal",
+                timeStamps ? ", \"Time Stamps\" on" : "");
+    if (timeStamps)
+        form.ui->buttonTimeStamps->click();
     // Each payload twice: as it is, then with the session log written on the File page.
     form.ui->menuFilePage->trigger();
     const QString logPath = links.filePath("flood.quarnlog");
@@ -173,6 +177,8 @@ int main(int argc, char* argv[])
     probe.start();
     int round = 0;
     const auto rate = [&](const Payload& payload) {
+        if (form.ui->buttonAnsiColours->isChecked() != payload.ansiColours)
+            form.ui->buttonAnsiColours->click();
         const QByteArray marker = "\r\nend of flood " + QByteArray::number(++round);
         std::atomic<bool> stop{false};
         QElapsedTimer since;

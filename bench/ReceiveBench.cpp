@@ -12,6 +12,7 @@
 #include "RenderGate.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QElapsedTimer>
 #include <QThread>
 #include <QToolButton>
@@ -71,6 +72,9 @@ int main(int argc, char* argv[])
     // One event loop for all payloads, so the window paints throughout as it does for a user.
     std::unique_ptr<QThread> feeder(QThread::create([&] {
         for (const Payload& payload : payloads) {
+            QCheckBox* ansiColours = form.ui->buttonAnsiColours;
+            if (ansiColours->isChecked() != payload.ansiColours)
+                QMetaObject::invokeMethod(ansiColours, &QCheckBox::click, Qt::BlockingQueuedConnection);
             const double cpuBefore = cpuSeconds();
             const double seconds = feed(form, gate, payload.pattern);
             const double cpu = cpuSeconds() - cpuBefore;

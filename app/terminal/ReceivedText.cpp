@@ -78,7 +78,8 @@ void splitChunk(const std::uint8_t* bytes, int size, bool useCrLf,
     QChar* hexTo = hexRun.data();
     int runStart = 0;
     const auto flush = [&](int end, bool endsLine) {
-        take({QStringView(textFrom, textTo), QStringView(hexFrom, hexTo), endsLine});
+        take({QStringView(textFrom, textTo), QStringView(hexFrom, hexTo), endsLine, bytes + runStart,
+              end - runStart});
         hexFrom = hexTo;
         textFrom = textTo;
         runStart = end;

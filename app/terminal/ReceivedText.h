@@ -16,6 +16,9 @@ struct Run {
     QStringView text;
     QStringView hex;
     bool endsLine = false;
+    // The bytes themselves.
+    const std::uint8_t* bytes = nullptr;
+    int count = 0;
 };
 
 // A line feed always; a carriage return while the far end's line ends are not CR LF.

@@ -1,12 +1,14 @@
 // SPDX-License-Identifier: MIT
 #include "Formquarn.h"
 
+#include "AnsiFilter.h"
 #include "BreakHold.h"
 #include "ClickableSubMenus.h"
 #include "FileSender.h"
 #include "FormquarnUi.h"
 #include "HoldQueue.h"
 #include "LineSignals.h"
+#include "LineStamp.h"
 #include "LineWatch.h"
 #include "LogWriter.h"
 #include "QuarnApplication.h"
@@ -77,6 +79,8 @@ TForm1::TForm1(QWidget* parent)
             [this](bool held) { ui->buttonSendBreak->setEnabled(!held && lineWatch->isWatching()); });
     connect(ui->buttonLocalEcho, &QCheckBox::clicked, this, &TForm1::onButtonDisplayLocalEcho);
     connect(ui->buttonCRLF, &QCheckBox::clicked, this, &TForm1::onButtonDisplayCRLF);
+    connect(ui->buttonAnsiColours, &QCheckBox::clicked, this, &TForm1::onButtonDisplayAnsiColours);
+    connect(ui->buttonTimeStamps, &QCheckBox::clicked, this, &TForm1::onButtonDisplayTimeStamps);
     connect(ui->menuPresetCtsRts, &QAction::triggered, this, &TForm1::menuButtonBigMenuItems3SubItems2Click);
     connect(ui->menuPresetNoFlowControl, &QAction::triggered, this,
             &TForm1::menuButtonBigMenuItems3SubItems3Click);
@@ -135,6 +139,8 @@ TForm1::TForm1(QWidget* parent)
     ui->buttonAssertDTR->setChecked(false);
     ui->buttonCRLF->setChecked(false);
     ui->buttonLocalEcho->setChecked(true);
+    ui->buttonAnsiColours->setChecked(false);
+    ui->buttonTimeStamps->setChecked(false);
     SetBoardControlsEnabled(true);
     terminalOnly = 0;
     receiveFile.reset();

@@ -24,6 +24,8 @@ class QAction;
 class QFile;
 class QMenu;
 class HoldQueue;
+class AnsiFilter;
+class LineStamp;
 class TInThread;
 class TOutThread;
 class RenderGate;
@@ -66,7 +68,10 @@ public:
     void menuButtonBigMenuItems4Click();
 
     // Terminal rendering (Formquarn_render.cpp).
+    // Bytes read now, or at readAt.
     void DisplayReceived(const std::uint8_t* bytes, std::int32_t count);
+    void DisplayReceived(const std::uint8_t* bytes, std::int32_t count,
+                         std::chrono::system_clock::time_point readAt);
     void DisplayEcho(std::uint8_t byte);
     void AppendByte(std::uint8_t byte);
 
@@ -178,6 +183,8 @@ public:
     void onButtonUartAssertDTR();
     void onButtonDisplayCRLF();
     void onButtonDisplayLocalEcho();
+    void onButtonDisplayAnsiColours();
+    void onButtonDisplayTimeStamps();
     void ApplyUartSettings();
     void ApplyAllSettings();
     void menuButtonBigMenuItems3SubItems2Click();
@@ -246,9 +253,18 @@ private:
     // Something more waits in holdQueue.
     void NoteHeld();
     void FindInActiveView(bool next);
-    void AppendBytes(const std::uint8_t* bytes, std::int32_t count);
+    void AppendBytes(const std::uint8_t* bytes, std::int32_t count,
+                     std::chrono::system_clock::time_point readAt);
     void BeginRender();
     void EndRender();
+    // With "ANSI Colours" or "Time Stamps" on: the text view through the filter, each line of both
+    // views after its stamp.
+    void AppendDecorated(const std::uint8_t* bytes, std::int32_t count,
+                         std::chrono::system_clock::time_point readAt);
+    // Shows a sequence still waiting for its end and starts the next bytes plain.
+    void RestartAnsiColours();
+    // The log leaves escape sequences out while "ANSI Colours" is on, and starts each sequence anew.
+    void RestartLogEscapes();
     void FinishStoppedWorkers();
 
     void FileStreamFailed(std::unique_ptr<QFile>& stream, const QString& verb);
@@ -267,6 +283,10 @@ private:
     std::optional<DeviceIdentity> awaitedDevice;
     // Tells the reconnect's looks when an awaited network port takes connections again.
     PortProbe portProbe;
+    // Present while "ANSI Colours" is on; its attributes carry over from block to block.
+    std::unique_ptr<AnsiFilter> ansiFilter;
+    // Present while "Time Stamps" is on.
+    std::unique_ptr<LineStamp> lineStamp;
     // Bytes for the transmit worker that its buffer had no room for yet, oldest first.
     const std::unique_ptr<TransmitQueue> transmitQueue;
     // Look at uartTerminal's input lines while connected and hold its break; declared after it,

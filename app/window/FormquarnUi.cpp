@@ -291,9 +291,12 @@ void FormquarnUi::setupUi(QMainWindow* window)
     buttonAssertDTR = checkBox(tbUartControl, QStringLiteral("Assert DTR"), "buttonAssertDTR");
 
     tbBoard = addGroup(pageTerminal, QStringLiteral("Display"), "tbBoard");
-    columnLayout(tbBoard);
+    // Narrower margins keep the Terminal page within the window's width with the third box.
+    columnLayout(tbBoard)->setContentsMargins(4, 6, 4, 6);
     buttonLocalEcho = checkBox(tbBoard, QStringLiteral("Local Echo"), "buttonLocalEcho");
     buttonCRLF = checkBox(tbBoard, QStringLiteral("Use CR LF"), "buttonCRLF");
+    buttonAnsiColours = checkBox(tbBoard, QStringLiteral("ANSI Colours"), "buttonAnsiColours");
+    buttonTimeStamps = checkBox(tbBoard, QStringLiteral("Time Stamps"), "buttonTimeStamps");
 
     tbSettings = addGroup(pageTerminal, QStringLiteral("Configuration"), "tbSettings");
     rowLayout(tbSettings);

@@ -80,6 +80,8 @@ public:
     QAction* connectTypeAddPort = nullptr;
     QToolButton* buttonDisconnect = nullptr;
     QCheckBox* buttonCRLF = nullptr;
+    QCheckBox* buttonAnsiColours = nullptr;
+    QCheckBox* buttonTimeStamps = nullptr;
     QWidget* pageEdit = nullptr;
     RibbonGroup* tbEdit = nullptr;
     RibbonGroup* tbFile = nullptr;

@@ -130,6 +130,8 @@ void TForm1::CloseConnection()
     // Not every caller refreshes the panels afterwards.
     if (wasOpen)
         WakeTimer1();
+    RestartAnsiColours();
+    RestartLogEscapes();
 }
 
 void TForm1::buttonDisconnectClick()

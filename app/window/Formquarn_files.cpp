@@ -53,6 +53,7 @@ void TForm1::BeginFileStream(std::unique_ptr<QFile>& stream)
         receiveCapture = std::make_unique<ReceiveCapture>(*stream);
     } else if (&stream == &logFile) {
         logWriter = std::make_unique<LogWriter>(*stream);
+        RestartLogEscapes();
     } else {
         fileSender =
             std::make_unique<FileSender>(*stream, std::chrono::milliseconds(ui->editSendLineDelay->value()),
@@ -77,6 +78,12 @@ void TForm1::EndFileStream(std::unique_ptr<QFile>& stream)
         // What was typed during the send waited for it.
         QMetaObject::invokeMethod(this, &TForm1::FeedTransmitBuffer, Qt::QueuedConnection);
     }
+}
+
+void TForm1::RestartLogEscapes()
+{
+    if (logWriter && !logWriter->takeOutEscapes(ansiFilter != nullptr))
+        FileStreamFailed(logFile, QStringLiteral("write"));
 }
 
 void TForm1::FileStreamFailed(std::unique_ptr<QFile>& stream, const QString& verb)
@@ -105,7 +112,7 @@ void TForm1::ReceiveBlock(const ReceivedBlock& block)
         FileStreamFailed(receiveFile, QStringLiteral("write"));
     if (logWriter && !logWriter->write(block.bytes, block.count, useCrLf != 0, block.readAt))
         FileStreamFailed(logFile, QStringLiteral("write"));
-    DisplayReceived(block.bytes, block.count);
+    DisplayReceived(block.bytes, block.count, block.readAt);
 }
 
 std::uint32_t TForm1::TransmitBuffered() const

@@ -70,7 +70,7 @@ void TForm1::ReleaseHold()
             continue;
         }
         AppendBytes(reinterpret_cast<const std::uint8_t*>(entry.bytes.constData()),
-                    std::int32_t(entry.bytes.size()));
+                    std::int32_t(entry.bytes.size()), entry.time);
         sliced += int(entry.bytes.size());
         if (sliced >= kReleaseSlice) {
             EndRender();

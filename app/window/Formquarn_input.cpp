@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "Formquarn.h"
 
+#include "AnsiFilter.h"
 #include "FormquarnUi.h"
 #include "HoldQueue.h"
 #include "Quarnthread.h"
@@ -47,7 +48,7 @@ void TForm1::buttonPasteClick()
 {
     const QString text = QGuiApplication::clipboard()->text();
     if (localEcho && holding) {
-        holdQueue->pushPastedText(text, std::chrono::system_clock::now());
+        holdQueue->pushPastedText(text, readClock());
         NoteHeld();
     } else if (localEcho) {
         ui->memoText->paste();
@@ -88,6 +89,9 @@ void TForm1::buttonClearClick()
 {
     ui->memoText->clear();
     ui->memoHex->clear();
+    // A sequence waiting for its end goes with the text it followed.
+    if (ansiFilter)
+        ansiFilter->reset();
     FocusActiveView();
 }
 

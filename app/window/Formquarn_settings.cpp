@@ -1,8 +1,10 @@
 // SPDX-License-Identifier: MIT
 #include "Formquarn.h"
 
+#include "AnsiFilter.h"
 #include "FormquarnUi.h"
 #include "IntegerConversionError.h"
+#include "LineStamp.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -108,6 +110,32 @@ void TForm1::onButtonDisplayCRLF()
 void TForm1::onButtonDisplayLocalEcho()
 {
     localEcho = boxState(ui->buttonLocalEcho);
+    FocusActiveView();
+}
+
+void TForm1::onButtonDisplayTimeStamps()
+{
+    if (!ui->buttonTimeStamps->isChecked())
+        lineStamp.reset();
+    else if (!lineStamp)
+        lineStamp = std::make_unique<LineStamp>();
+    FocusActiveView();
+}
+
+void TForm1::onButtonDisplayAnsiColours()
+{
+    const bool on = ui->buttonAnsiColours->isChecked();
+    if (on == (ansiFilter != nullptr)) {
+        FocusActiveView();
+        return;
+    }
+    if (on) {
+        ansiFilter = std::make_unique<AnsiFilter>();
+    } else {
+        RestartAnsiColours();
+        ansiFilter.reset();
+    }
+    RestartLogEscapes();
     FocusActiveView();
 }
 

@@ -70,8 +70,9 @@ SettingsField checkField(const QString& name, QCheckBox* box)
 
 // In the order they are written; read in the same order, so the connect mode comes after the
 // board controls and its handler sets their enabled state. The reconnect item follows the
-// thirteen settings that older files hold; the File page's and the added ports follow it.
-std::array<SettingsField, 18> settingsFields(TForm1& form)
+// thirteen settings that older files hold; the File page's, the time stamps, the added ports and
+// the colours follow it.
+std::array<SettingsField, 20> settingsFields(TForm1& form)
 {
     FormquarnUi& ui = *form.ui;
     return {{
@@ -113,9 +114,19 @@ std::array<SettingsField, 18> settingsFields(TForm1& form)
          }},
         numberField(QStringLiteral("SendLineDelay"), ui.editSendLineDelay),
         numberField(QStringLiteral("SendCharDelay"), ui.editSendCharDelay),
+        {QStringLiteral("TimeStamps"), [&ui] { return onOff(ui.buttonTimeStamps->isChecked()); },
+         [&form, &ui](const QString& text) {
+             ui.buttonTimeStamps->setChecked(isOn(text));
+             form.onButtonDisplayTimeStamps();
+         }},
         // Names the library refuses get their box and the rest of the file still loads.
         {QStringLiteral("Ports"), [&form] { return form.addedPorts.text(); },
          [&form](const QString& text) { form.AddPorts(text); }},
+        {QStringLiteral("AnsiColours"), [&ui] { return onOff(ui.buttonAnsiColours->isChecked()); },
+         [&form, &ui](const QString& text) {
+             ui.buttonAnsiColours->setChecked(isOn(text));
+             form.onButtonDisplayAnsiColours();
+         }},
     }};
 }
 

@@ -269,6 +269,7 @@ void TestWindow::controls_data()
     row("buttonAssertDTR", u.buttonAssertDTR, u.tbUartControl, "QCheckBox", "Assert DTR", true, false, 0);
     row("buttonLocalEcho", u.buttonLocalEcho, u.tbBoard, "QCheckBox", "Local Echo", true, false, 1);
     row("buttonCRLF", u.buttonCRLF, u.tbBoard, "QCheckBox", "Use CR LF", true, false, 0);
+    row("buttonAnsiColours", u.buttonAnsiColours, u.tbBoard, "QCheckBox", "ANSI Colours", true, false, 0);
     row("buttonLoadSettings", u.buttonLoadSettings, u.tbSettings, "QToolButton", "Load", true, false, -1);
     row("buttonSaveSettings", u.buttonSaveSettings, u.tbSettings, "QToolButton", "Save", true, false, -1);
     row("buttonPaste", u.buttonPaste, u.tbEdit, "QToolButton", "Paste", true, false, -1);
@@ -342,6 +343,8 @@ void TestWindow::layoutOrder_data()
     FormquarnUi& u = ui();
     QTest::newRow("RTS above DTR") << (QWidget*)u.buttonAssertRTS << (QWidget*)u.buttonAssertDTR << true;
     QTest::newRow("Local Echo above CR LF") << (QWidget*)u.buttonLocalEcho << (QWidget*)u.buttonCRLF << true;
+    QTest::newRow("CR LF above ANSI Colours")
+        << (QWidget*)u.buttonCRLF << (QWidget*)u.buttonAnsiColours << true;
     QTest::newRow("UART above SPY") << (QWidget*)u.buttonEnableUART << (QWidget*)u.buttonEnableSPY << true;
     QTest::newRow("RESET above PROG")
         << (QWidget*)u.buttonAssertReset << (QWidget*)u.buttonAssertProg << true;

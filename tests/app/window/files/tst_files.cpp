@@ -277,6 +277,29 @@ private slots:
         QCOMPARE(lines.join(QLatin1Char('\n')), ui().memoText->text());
     }
 
+    void logReadsAsTheColouredTextView()
+    {
+        ui().buttonCRLF->click();
+        ui().buttonAnsiColours->click();
+        const QString path = filePath(QStringLiteral("coloured.quarnlog"));
+        chooseFile(path);
+        ui().buttonLog->click();
+        qsizetype sent = 0;
+        // The second sequence is split over two reads.
+        for (const QByteArray& piece : {QByteArray("\x1b[0;32mI (5) app: up\x1b[0m\r\n\x1b[?2004h$ \x1b[1"),
+                                        QByteArray("mbold\x1b[0m")}) {
+            QVERIFY(pty->send(piece));
+            sent += piece.size();
+            QVERIFY(shown(sent));
+        }
+        ui().buttonLog->click();
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readAll(), QByteArray("2026-12-16 15:06:34.123 I (5) app: up\n"
+                                            "2026-12-16 15:06:34.123 $ bold\n"));
+        QCOMPARE(ui().memoText->text(), QStringLiteral("I (5) app: up\n$ bold"));
+    }
+
     void sendGoesBetweenTheKeysTypedAround()
     {
         FarEndReader farEnd(pty->farEnd());

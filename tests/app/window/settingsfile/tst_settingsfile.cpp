@@ -89,7 +89,9 @@ Controls controls(TForm1& form)
         {"FilePageShown", ui.tbPager->isPageReachable(ui.pageNextRelease) ? "on" : "off"},
         {"SendLineDelay", QString::number(ui.editSendLineDelay->value())},
         {"SendCharDelay", QString::number(ui.editSendCharDelay->value())},
+        {"TimeStamps", checkState(ui.buttonTimeStamps)},
         {"Ports", form.addedPorts.text()},
+        {"AnsiColours", checkState(ui.buttonAnsiColours)},
     };
 }
 
@@ -98,7 +100,8 @@ const Controls kDefaults{
     {"DataBits", "8"},      {"AssertRTS", "off"},       {"AssertDTR", "off"},   {"CRLF", "off"},
     {"LocalEcho", "on"},    {"EnableUART", "on"},       {"AssertReset", "off"}, {"AssertProg", "off"},
     {"TerminalOnly", "0"},  {"Reconnect", "off"},       {"FilePage", "off"},    {"FilePageShown", "off"},
-    {"SendLineDelay", "0"}, {"SendCharDelay", "0"},     {"Ports", ""},
+    {"SendLineDelay", "0"}, {"SendCharDelay", "0"},     {"TimeStamps", "off"},  {"Ports", ""},
+    {"AnsiColours", "off"},
 };
 
 Controls defaultsWith(const Controls& changes)
@@ -211,7 +214,9 @@ void TestSettingsFile::savesFactoryDefaults()
                                        "  <FilePage>off</FilePage>\r\n"
                                        "  <SendLineDelay>0</SendLineDelay>\r\n"
                                        "  <SendCharDelay>0</SendCharDelay>\r\n"
+                                       "  <TimeStamps>off</TimeStamps>\r\n"
                                        "  <Ports></Ports>\r\n"
+                                       "  <AnsiColours>off</AnsiColours>\r\n"
                                        "</QUARNSettings1>\r\n"));
     QCOMPARE(responder.texts(), QStringList());
 }
@@ -235,6 +240,8 @@ void TestSettingsFile::roundTripsEveryControl()
     ui().menuFilePage->trigger();
     ui().editSendLineDelay->setValue(250);
     ui().editSendCharDelay->setValue(10000);
+    ui().buttonAnsiColours->click();
+    ui().buttonTimeStamps->click();
     ModalResponder responder;
     form->AddPorts(QStringLiteral("rfc2217://[::1]:7000, /dev/ttyQUARN9"));
     const Controls saved = controls(*form);
@@ -316,6 +323,10 @@ void TestSettingsFile::load_data()
         << Controls{{"Parity", "Odd"}}
         << QStringLiteral("Cannot add \"/dev/ttyQUARN7,COM3\": a port is a tty path such as /dev/ttyUSB0, "
                           "rfc2217://HOST:PORT or socket://HOST:PORT.");
+    QTest::newRow("time stamps") << settingsXml("<TimeStamps>on</TimeStamps>")
+                                 << Controls{{"TimeStamps", "on"}} << QString();
+    QTest::newRow("ANSI colours") << settingsXml("<AnsiColours>on</AnsiColours>")
+                                  << Controls{{"AnsiColours", "on"}} << QString();
     QTest::newRow("some children") << settingsXml("<Parity>Odd</Parity><CRLF>on</CRLF>")
                                    << Controls{{"Parity", "Odd"}, {"CRLF", "on"}} << QString();
     QTest::newRow("empty root") << QByteArray("<QUARNSettings1/>") << Controls() << QString();
