@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "Quarnthread.h"
 
+#include "HappensBefore.h"
 #include "RenderGate.h"
 #include "Uart.h"
 
@@ -27,6 +28,15 @@ void leaveChannel(std::mutex& channelLock)
     std::lock_guard wait(channelLock);
 }
 
+// A worker's end is known to its deleter only through Qt's own locks; the mark is made on the
+// worker's thread from its finished signal, so the connections made after this one (a deleteLater)
+// come after it, and the destructor takes it up.
+void markEndForDeleter(QThread& worker)
+{
+    QObject::connect(
+        &worker, &QThread::finished, &worker, [&worker] { HappensBefore(&worker); }, Qt::DirectConnection);
+}
+
 } // namespace
 
 void NameThread(const char* name)
@@ -38,6 +48,12 @@ TInThread::TInThread(ReceivedSink sink, CUart* uart, std::shared_ptr<RenderGate>
     : sink(std::move(sink)), uart(uart), renderGate(std::move(renderGate)),
       generation(this->renderGate->newGeneration()), clock(std::move(clock))
 {
+    markEndForDeleter(*this);
+}
+
+TInThread::~TInThread()
+{
+    HappensAfter(this);
 }
 
 void TInThread::run()
@@ -85,7 +101,15 @@ void TInThread::WaitOutOfChannel()
     leaveChannel(channelLock);
 }
 
-TOutThread::TOutThread(CUart* uart) : uart(uart) {}
+TOutThread::TOutThread(CUart* uart) : uart(uart)
+{
+    markEndForDeleter(*this);
+}
+
+TOutThread::~TOutThread()
+{
+    HappensAfter(this);
+}
 
 void TOutThread::run()
 {

@@ -41,6 +41,7 @@ class TInThread : public QThread {
     Q_OBJECT
 public:
     TInThread(ReceivedSink sink, CUart* uart, std::shared_ptr<RenderGate> renderGate, ReadClock clock);
+    ~TInThread() override;
 
     ZU_STATUS ReceivePending();
     // Asks the worker to end; returns at once.
@@ -73,6 +74,7 @@ class TOutThread : public QThread {
     Q_OBJECT
 public:
     explicit TOutThread(CUart* uart);
+    ~TOutThread() override;
 
     // 0 when stored; 1 when the buffer is full and nothing will drain it any more. A full
     // buffer otherwise waits for the worker to take bytes.

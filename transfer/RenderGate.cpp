@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "RenderGate.h"
 
+#include "HappensBefore.h"
+
 #include <QMetaObject>
 #include <QObject>
 #include <QThread>
@@ -34,9 +36,12 @@ bool RenderGate::run(std::uint64_t callerGeneration, const std::function<void()>
             return false;
         // Posted events reach the context in the order they were posted: a call posted under the
         // current generation is ahead of every call of the next one.
-        if (!onContextThread)
+        if (!onContextThread) {
+            // Qt's event queue orders the post before the delivery, out of the sanitizer's sight.
+            HappensBefore(&call);
             QMetaObject::invokeMethod(
                 context, [this, &call] { deliver(call); }, Qt::QueuedConnection);
+        }
     }
     if (onContextThread) {
         deliver(call);
@@ -49,6 +54,7 @@ bool RenderGate::run(std::uint64_t callerGeneration, const std::function<void()>
 
 void RenderGate::deliver(Call& call)
 {
+    HappensAfter(&call);
     {
         std::lock_guard lock(mutex);
         // A closed gate has released the caller, whose call is gone with its stack.

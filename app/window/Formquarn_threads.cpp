@@ -8,7 +8,9 @@ namespace {
 
 template <typename Worker> Worker* startWorker(Worker* worker)
 {
-    QObject::connect(worker, &QThread::finished, worker, &QObject::deleteLater);
+    // Asked for from the worker's own thread as it ends, after the worker's other reactions to its
+    // end; a queued connection would have Qt look the worker up once more after them.
+    QObject::connect(worker, &QThread::finished, worker, &QObject::deleteLater, Qt::DirectConnection);
     worker->start(QThread::LowPriority);
     return worker;
 }

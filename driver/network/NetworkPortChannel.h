@@ -9,6 +9,7 @@
 #include "FileDescriptor.h"
 #include "PortAddress.h"
 #include "TelnetSession.h"
+#include "TimedMutex.h"
 
 #include <atomic>
 #include <chrono>
@@ -87,10 +88,10 @@ private:
 
     FileDescriptor socket_;
     std::unique_ptr<TelnetSession> session_;
-    std::timed_mutex receiveMutex_; // one reader of the socket at a time
-    std::mutex sendMutex_;          // one writer to it
-    std::mutex settingsMutex_;      // one command and its answer at a time
-    std::mutex stateMutex_;         // the session and the queue; never held while waiting on the socket
+    TimedMutex receiveMutex_;  // one reader of the socket at a time
+    std::mutex sendMutex_;     // one writer to it
+    std::mutex settingsMutex_; // one command and its answer at a time
+    std::mutex stateMutex_;    // the session and the queue; never held while waiting on the socket
     std::condition_variable received_;
     // Data bytes for the reader: those before queuedStart_ were read already.
     std::vector<uint8_t> queued_;

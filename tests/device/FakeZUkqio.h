@@ -61,6 +61,13 @@ struct FakeDriver {
         std::lock_guard<std::mutex> lock(mutex);
         return std::exchange(calls, {});
     }
+
+    // What the library has taken so far, while a worker may still be writing.
+    std::string writtenSoFar()
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        return written;
+    }
 };
 
 using FakeDriverAccess = FakeDriver* (*)();

@@ -233,8 +233,14 @@ private slots:
     {
         Ser2netServer server(Ser2netServer::Accepter::Telnet);
         QVERIFY(server.isValid());
-        // By name, so the resolver's way is taken too.
-        const QByteArray name = "rfc2217://localhost:" + QByteArray::number(server.port());
+        // By name, so the resolver's way is taken too; not under the thread sanitizer, which the
+        // resolver's helper thread, started inside the C library out of its sight, makes crash.
+#if defined(__SANITIZE_THREAD__)
+        const QByteArray host = "127.0.0.1";
+#else
+        const QByteArray host = "localhost";
+#endif
+        const QByteArray name = "rfc2217://" + host + ":" + QByteArray::number(server.port());
         qputenv("ZUKQIO_PORTS", name);
         enumerate();
         OpenPort port(name);

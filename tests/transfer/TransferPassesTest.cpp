@@ -104,15 +104,15 @@ private slots:
 
     void fullBufferDrainsInWritesOfWhatTheLineTakes()
     {
-        form->StartThreads();
         driver->writeLimit = 1000;
+        form->StartThreads();
         QByteArray sent;
         for (int i = 0; i < 3 * int(kTransferBufferSize); ++i)
             sent += char('A' + i % 26);
         // The window queues what the buffer has no room for and goes on.
         form->SendBytes(sent);
-        QTRY_COMPARE(QByteArray::fromStdString(driver->written).size(), sent.size());
-        QCOMPARE(QByteArray::fromStdString(driver->written), sent);
+        QTRY_COMPARE(QByteArray::fromStdString(driver->writtenSoFar()).size(), sent.size());
+        QCOMPARE(QByteArray::fromStdString(driver->writtenSoFar()), sent);
     }
 
     // One step stores what fits and reports it; the rest is the caller's to keep.
