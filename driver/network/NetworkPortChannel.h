@@ -41,8 +41,7 @@ public:
     ZU_STATUS reset() override;
     ZU_STATUS setLatencyTimer(uint8_t milliseconds) override;
     ZU_STATUS getLatencyTimer(uint8_t& milliseconds) override;
-    // Not offered yet: the server's modem-state notices and its break are not taken up, and no
-    // line state is made up meanwhile.
+    // The lines of the server's last modem-state notice; 4 until the first comes.
     ZU_STATUS modemStatus(uint32_t& status) override;
     ZU_STATUS setBreak(bool on) override;
     ZU_STATUS close() override;
