@@ -101,6 +101,9 @@ CUart::CUart()
         {"ZU_SetLatencyTimer", &storeEntryPoint<&CUart::fnSetLatencyTimer>},
         {"ZU_GetLatencyTimer", &storeEntryPoint<&CUart::fnGetLatencyTimer>},
         {"ZU_Close", &storeEntryPoint<&CUart::fnClose>},
+        {"ZU_GetModemStatus", &storeEntryPoint<&CUart::fnGetModemStatus>},
+        {"ZU_SetBreakOn", &storeEntryPoint<&CUart::fnSetBreakOn>},
+        {"ZU_SetBreakOff", &storeEntryPoint<&CUart::fnSetBreakOff>},
         {"ZU_AddPorts", &storeEntryPoint<&CUart::fnAddPorts>},
         {"", nullptr},
     };
@@ -275,6 +278,19 @@ ZU_STATUS CUart::SetBitMode(std::uint8_t mask, std::uint8_t mode)
     bitMask = mask;
     bitMode = mode;
     return callOpenDevice(fnSetBitMode, bitMask, bitMode);
+}
+
+ZU_STATUS CUart::GetModemStatus(std::uint32_t& lines) const
+{
+    std::uint32_t seen = 0;
+    const ZU_STATUS status = callOpenDevice(fnGetModemStatus, &seen);
+    lines = status == ZU_OK ? seen : 0;
+    return status;
+}
+
+ZU_STATUS CUart::SetBreak(std::uint32_t on)
+{
+    return callOpenDevice(on != 0 ? fnSetBreakOn : fnSetBreakOff);
 }
 
 ZU_STATUS CUart::Read(void* buffer, std::uint32_t capacity, std::uint32_t& bytesRead)

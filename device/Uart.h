@@ -50,6 +50,9 @@ public:
     ZU_STATUS SetRts(std::uint32_t on);
     ZU_STATUS SetDtr(std::uint32_t on);
     ZU_STATUS SetBitMode(std::uint8_t mask, std::uint8_t mode);
+    // The input lines as ZU_MODEM_* bits; 0 unless the status is 0, so no state is made up.
+    ZU_STATUS GetModemStatus(std::uint32_t& lines) const;
+    ZU_STATUS SetBreak(std::uint32_t on);
 
     ZU_STATUS Read(void* buffer, std::uint32_t capacity, std::uint32_t& bytesRead);
     ZU_STATUS Write(const void* bytes, std::uint32_t length, std::uint32_t& bytesWritten);
@@ -86,6 +89,9 @@ private:
     decltype(&ZU_GetLatencyTimer) fnGetLatencyTimer = nullptr;
     decltype(&ZU_SetLatencyTimer) fnSetLatencyTimer = nullptr;
     decltype(&ZU_Close) fnClose = nullptr;
+    decltype(&ZU_GetModemStatus) fnGetModemStatus = nullptr;
+    decltype(&ZU_SetBreakOn) fnSetBreakOn = nullptr;
+    decltype(&ZU_SetBreakOff) fnSetBreakOff = nullptr;
     decltype(&ZU_AddPorts) fnAddPorts = nullptr;
 
     // The open device, 0 when none. Three threads test it; CloseDevice exchanges it with 0 so a

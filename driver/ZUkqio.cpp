@@ -22,6 +22,7 @@ constexpr uint8_t kMaxWordLength = 3;
 constexpr uint8_t kMaxStopBits = 2;
 constexpr uint8_t kMaxParity = 4;
 constexpr uint16_t kMaxFlowControl = ZU_FLOW_XON_XOFF;
+constexpr uint32_t kModemLines = ZU_MODEM_CTS | ZU_MODEM_DSR | ZU_MODEM_RI | ZU_MODEM_CD;
 
 DeviceList& devices()
 {
@@ -227,4 +228,25 @@ ZU_EXPORT ZU_STATUS ZU_AddPorts(const char* names)
     if (!names)
         return ZU_INVALID_PARAMETER;
     return guarded([&] { return devices().addPorts(names); });
+}
+
+ZU_EXPORT ZU_STATUS ZU_GetModemStatus(ZU_HANDLE handle, uint32_t* status)
+{
+    if (!status)
+        return ZU_INVALID_PARAMETER;
+    // Only a successful look writes lines: a failed one must not leave a state that reads as real.
+    uint32_t lines = 0;
+    const ZU_STATUS result = onChannel(handle, [&](Channel& channel) { return channel.modemStatus(lines); });
+    *status = result == ZU_OK ? lines & kModemLines : 0;
+    return result;
+}
+
+ZU_EXPORT ZU_STATUS ZU_SetBreakOn(ZU_HANDLE handle)
+{
+    return onChannel(handle, [](Channel& channel) { return channel.setBreak(true); });
+}
+
+ZU_EXPORT ZU_STATUS ZU_SetBreakOff(ZU_HANDLE handle)
+{
+    return onChannel(handle, [](Channel& channel) { return channel.setBreak(false); });
 }

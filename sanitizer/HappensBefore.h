@@ -24,4 +24,24 @@ inline void HappensAfter([[maybe_unused]] const void* token)
 #endif
 }
 
+// A value carried by a call posted to another thread's event loop, where Qt's event queue orders the
+// post before the delivery. Each copy, Qt's own included, marks that order once it is written, and
+// get() takes the mark up before the value is read.
+template <typename Value> class Posted {
+public:
+    explicit Posted(Value value) : value(value) { HappensBefore(this); }
+    Posted(const Posted& other) : value(other.value) { HappensBefore(this); }
+    Posted& operator=(const Posted&) = delete;
+    ~Posted() = default;
+
+    Value get() const
+    {
+        HappensAfter(this);
+        return value;
+    }
+
+private:
+    const Value value;
+};
+
 #endif

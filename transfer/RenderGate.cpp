@@ -6,6 +6,7 @@
 #include <QMetaObject>
 #include <QObject>
 #include <QThread>
+#include <utility>
 
 // Lives on the waiting caller's stack: a block is handed over thousands of times a second, so the
 // hand-over allocates nothing of its own.
@@ -36,12 +37,14 @@ bool RenderGate::run(std::uint64_t callerGeneration, const std::function<void()>
             return false;
         // Posted events reach the context in the order they were posted: a call posted under the
         // current generation is ahead of every call of the next one.
-        if (!onContextThread) {
-            // Qt's event queue orders the post before the delivery, out of the sanitizer's sight.
-            HappensBefore(&call);
+        if (!onContextThread)
             QMetaObject::invokeMethod(
-                context, [this, &call] { deliver(call); }, Qt::QueuedConnection);
-        }
+                context,
+                [posted = Posted(std::pair(this, &call))] {
+                    const auto [gate, postedCall] = posted.get();
+                    gate->deliver(*postedCall);
+                },
+                Qt::QueuedConnection);
     }
     if (onContextThread) {
         deliver(call);
@@ -54,7 +57,6 @@ bool RenderGate::run(std::uint64_t callerGeneration, const std::function<void()>
 
 void RenderGate::deliver(Call& call)
 {
-    HappensAfter(&call);
     {
         std::lock_guard lock(mutex);
         // A closed gate has released the caller, whose call is gone with its stack.

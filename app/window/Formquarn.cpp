@@ -2,11 +2,14 @@
 #include "Formquarn.h"
 
 #include "AnsiFilter.h"
+#include "BreakHold.h"
 #include "ClickableSubMenus.h"
 #include "FileSender.h"
 #include "FormquarnUi.h"
 #include "HoldQueue.h"
+#include "LineSignals.h"
 #include "LineStamp.h"
+#include "LineWatch.h"
 #include "LogWriter.h"
 #include "QuarnApplication.h"
 #include "ReceiveCapture.h"
@@ -35,7 +38,8 @@
 TForm1::TForm1(QWidget* parent)
     : QMainWindow(parent), ui(std::make_unique<FormquarnUi>()), holdQueue(std::make_unique<HoldQueue>()),
       renderGate(std::make_shared<RenderGate>(this, [this] { ShowCurrentFailure(); })),
-      transmitQueue(std::make_unique<TransmitQueue>())
+      transmitQueue(std::make_unique<TransmitQueue>()), lineWatch(std::make_unique<LineWatch>()),
+      breakHold(std::make_unique<BreakHold>([this](bool on) { return uartTerminal.SetBreak(on ? 1 : 0); }))
 {
     ui->setupUi(this);
 
@@ -69,6 +73,10 @@ TForm1::TForm1(QWidget* parent)
     connect(ui->cbUartStopBits, &QComboBox::currentTextChanged, this, &TForm1::onButtonUartChangeStopBits);
     connect(ui->buttonAssertRTS, &QCheckBox::clicked, this, &TForm1::onButtonUartAssertRTS);
     connect(ui->buttonAssertDTR, &QCheckBox::clicked, this, &TForm1::onButtonUartAssertDTR);
+    connect(lineWatch.get(), &LineWatch::seen, ui->lineSignals, &LineSignals::showLook);
+    connect(ui->buttonSendBreak, &QToolButton::clicked, this, &TForm1::buttonSendBreakClick);
+    connect(breakHold.get(), &BreakHold::heldChanged, this,
+            [this](bool held) { ui->buttonSendBreak->setEnabled(!held && lineWatch->isWatching()); });
     connect(ui->buttonLocalEcho, &QCheckBox::clicked, this, &TForm1::onButtonDisplayLocalEcho);
     connect(ui->buttonCRLF, &QCheckBox::clicked, this, &TForm1::onButtonDisplayCRLF);
     connect(ui->buttonAnsiColours, &QCheckBox::clicked, this, &TForm1::onButtonDisplayAnsiColours);

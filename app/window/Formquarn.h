@@ -18,6 +18,8 @@
 
 class FormquarnUi;
 struct FileDialogDefinition;
+class BreakHold;
+class LineWatch;
 class QAction;
 class QFile;
 class QMenu;
@@ -165,6 +167,11 @@ public:
     void UpdateBoardControl();
     void SetBoardControlsEnabled(bool enabled);
 
+    // Input lines and break (Formquarn_lines.cpp).
+    void buttonSendBreakClick();
+    void StartLineWatch();
+    void StopLineWatch();
+
     // Serial settings and presets (Formquarn_settings.cpp).
     void onButtonUartChangeBaud();
     void cbUartBaudTextChanged();
@@ -282,6 +289,10 @@ private:
     std::unique_ptr<LineStamp> lineStamp;
     // Bytes for the transmit worker that its buffer had no room for yet, oldest first.
     const std::unique_ptr<TransmitQueue> transmitQueue;
+    // Look at uartTerminal's input lines while connected and hold its break; declared after it,
+    // so both are gone before it closes.
+    const std::unique_ptr<LineWatch> lineWatch;
+    const std::unique_ptr<BreakHold> breakHold;
     // Of the queued bytes, those typed before the file being sent: they go ahead of it.
     qsizetype typedBeforeSend = 0;
     // "Hold" is down: received and echoed bytes go to holdQueue instead of the views.

@@ -3,6 +3,7 @@
 
 #include "DropdownButtonAccessible.h"
 #include "HiddenViewSizer.h"
+#include "LineSignals.h"
 #include "RibbonGroup.h"
 #include "RibbonPager.h"
 #include "RibbonPictures.h"
@@ -337,6 +338,18 @@ void FormquarnUi::setupUi(QMainWindow* window)
     columnLayout(tbOutput);
     buttonAssertReset = checkBox(tbOutput, QStringLiteral("Assert RESET"), "buttonAssertReset");
     buttonAssertProg = checkBox(tbOutput, QStringLiteral("Assert PROG"), "buttonAssertProg");
+    // The data channel's input lines and its break sit with the board's lines: the Terminal page
+    // has no room left at the window's width.
+    tbLines = addGroup(pageBoard, QStringLiteral("UART Lines"), "tbLines");
+    QHBoxLayout* linesRow = rowLayout(tbLines);
+    linesRow->setContentsMargins(8, 6, 8, 6);
+    linesRow->setSpacing(12);
+    lineSignals = named(new LineSignals(tbLines->body()), "lineSignals");
+    linesRow->addWidget(lineSignals);
+    buttonSendBreak = smallButton(tbLines, QStringLiteral("Send Break"), "buttonSendBreak");
+    buttonSendBreak->setToolTip(QStringLiteral("Holds the line in break for a quarter of a second"));
+    buttonSendBreak->setEnabled(false);
+    linesRow->addWidget(buttonSendBreak);
 
     pageNextRelease = addPage(tbPager, QStringLiteral("Next Release"), "pageNextRelease");
     tbFile = addGroup(pageNextRelease, QStringLiteral("File"), "tbFile");

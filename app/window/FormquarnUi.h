@@ -22,6 +22,7 @@ class QTabWidget;
 class QTimer;
 class QToolButton;
 class QWidget;
+class LineSignals;
 class RibbonGroup;
 class RibbonPager;
 class TerminalView;
@@ -112,6 +113,10 @@ public:
     RibbonGroup* tbBoard = nullptr;
     QCheckBox* buttonLocalEcho = nullptr;
     RibbonGroup* tbOutput = nullptr;
+    // The data channel's input lines and its break.
+    RibbonGroup* tbLines = nullptr;
+    LineSignals* lineSignals = nullptr;
+    QToolButton* buttonSendBreak = nullptr;
     QWidget* pageNextRelease = nullptr;
     // Pacing of a sent file, beside the file buttons.
     QLabel* labelSendLineDelay = nullptr;

@@ -71,6 +71,7 @@ void TForm1::ServeDataChannel(std::uint32_t opened, ConnectOrigin origin)
     setWindowTitle(QString::fromLocal8Bit(uartTerminal.GetDescription(opened).get()));
     ui->tbPager->setCaption(windowTitle());
     StartThreads();
+    StartLineWatch();
     connectedDevice = DeviceIdentity{DeviceCaption(uartTerminal, opened), terminalOnly, origin};
 }
 
@@ -118,6 +119,7 @@ void TForm1::CloseConnection()
 {
     const bool wasOpen = uartTerminal.IsOpen() || uartBoard.IsOpen();
     const bool connected = !outThread.isNull();
+    StopLineWatch();
     StopThreads();
     uartTerminal.CloseDevice();
     uartBoard.CloseDevice();

@@ -28,6 +28,9 @@ public:
     virtual ZU_STATUS reset() = 0;
     virtual ZU_STATUS setLatencyTimer(uint8_t milliseconds) = 0;
     virtual ZU_STATUS getLatencyTimer(uint8_t& milliseconds) = 0;
+    // The input lines as ZU_MODEM_* bits, as they are now; never waits for a change.
+    virtual ZU_STATUS modemStatus(uint32_t& status) = 0;
+    virtual ZU_STATUS setBreak(bool on) = 0;
     // Called once, after every other call on this opening has returned.
     virtual ZU_STATUS close() = 0;
 };

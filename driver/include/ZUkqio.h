@@ -50,6 +50,9 @@ enum {
     ZU_TYPE_QN1000 = 9 // a network port (rfc2217:// or socket://), one channel
 };
 
+// Input line bits of ZU_GetModemStatus.
+enum { ZU_MODEM_CTS = 0x10, ZU_MODEM_DSR = 0x20, ZU_MODEM_RI = 0x40, ZU_MODEM_CD = 0x80 };
+
 // One entry of the device list, 100 bytes.
 typedef struct {
     uint32_t flags;
@@ -90,6 +93,12 @@ ZU_STATUS ZU_GetLatencyTimer(ZU_HANDLE handle, uint8_t* milliseconds);
 // comma-separated list of absolute tty paths and rfc2217://HOST:PORT or socket://HOST:PORT URLs.
 // Adds all of them, or none with ZU_INVALID_PARAMETER when one is neither.
 ZU_STATUS ZU_AddPorts(const char* names);
+
+// The input lines as ZU_MODEM_* bits, and the line held in break until ZU_SetBreakOff. A port
+// without modem lines answers ZU_NOT_SUPPORTED to all three.
+ZU_STATUS ZU_GetModemStatus(ZU_HANDLE handle, uint32_t* status);
+ZU_STATUS ZU_SetBreakOn(ZU_HANDLE handle);
+ZU_STATUS ZU_SetBreakOff(ZU_HANDLE handle);
 
 #ifdef __cplusplus
 }

@@ -27,6 +27,8 @@ constexpr uint8_t kStandardXon = 0x11;
 constexpr uint8_t kFlowNone = 1;
 constexpr uint8_t kFlowXonXoff = 2;
 constexpr uint8_t kFlowHardware = 3;
+constexpr uint8_t kBreakOn = 5;
+constexpr uint8_t kBreakOff = 6;
 constexpr uint8_t kDtrOn = 8;
 constexpr uint8_t kDtrOff = 9;
 constexpr uint8_t kRtsOn = 11;
@@ -380,6 +382,31 @@ ZU_STATUS NetworkPortChannel::setRts(bool on)
 ZU_STATUS NetworkPortChannel::setDtr(bool on)
 {
     return exchangeByte(TelnetSession::kSetControl, on ? kDtrOn : kDtrOff);
+}
+
+ZU_STATUS NetworkPortChannel::modemStatus(uint32_t& status)
+{
+    if (isLost())
+        return ZU_DEVICE_LOST;
+    if (!session_)
+        return ZU_NOT_SUPPORTED;
+    std::lock_guard lock(stateMutex_);
+    if (session_->comPort() != TelnetSession::ComPort::Accepted)
+        return ZU_NOT_SUPPORTED;
+    // Not "not supported": the lines may yet be told, and a caller would stop asking.
+    const std::optional<uint8_t> state = session_->modemState();
+    if (!state)
+        return ZU_IO_ERROR;
+    // The low half holds which lines changed since the notice before.
+    status = *state & (ZU_MODEM_CTS | ZU_MODEM_DSR | ZU_MODEM_RI | ZU_MODEM_CD);
+    return ZU_OK;
+}
+
+ZU_STATUS NetworkPortChannel::setBreak(bool on)
+{
+    // ser2net answers both with the value of "break on": any answer will do.
+    return exchange(TelnetSession::kSetControl, {on ? kBreakOn : kBreakOff}, ZU_NOT_SUPPORTED,
+                    [](const std::vector<uint8_t>& /*answer*/) { return true; });
 }
 
 ZU_STATUS NetworkPortChannel::setBitMode(uint8_t /*mask*/, uint8_t mode)

@@ -41,6 +41,9 @@ public:
     ZU_STATUS reset() override;
     ZU_STATUS setLatencyTimer(uint8_t milliseconds) override;
     ZU_STATUS getLatencyTimer(uint8_t& milliseconds) override;
+    // The lines of the server's last modem-state notice; 4 until the first comes.
+    ZU_STATUS modemStatus(uint32_t& status) override;
+    ZU_STATUS setBreak(bool on) override;
     ZU_STATUS close() override;
 
     static constexpr std::chrono::seconds kOpenWait{3};

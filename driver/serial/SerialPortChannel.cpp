@@ -278,14 +278,16 @@ ZU_STATUS SerialPortChannel::setFlowControl(uint16_t flow, uint8_t xoffChar, uin
         ZU_NOT_SUPPORTED);
 }
 
+ZU_STATUS SerialPortChannel::modemFailure(int error)
+{
+    return error == ENOTTY || error == EINVAL ? ZU_STATUS(ZU_NOT_SUPPORTED) : failure(error, ZU_IO_ERROR);
+}
+
 ZU_STATUS SerialPortChannel::setModemLine(int line, bool on)
 {
     if (lost_)
         return ZU_DEVICE_LOST;
-    if (ioctl(fd_.get(), on ? TIOCMBIS : TIOCMBIC, &line) == 0)
-        return ZU_OK;
-    // A pseudo-terminal has no modem lines.
-    return errno == ENOTTY || errno == EINVAL ? ZU_STATUS(ZU_NOT_SUPPORTED) : failure(errno, ZU_IO_ERROR);
+    return ioctl(fd_.get(), on ? TIOCMBIS : TIOCMBIC, &line) == 0 ? ZU_STATUS(ZU_OK) : modemFailure(errno);
 }
 
 ZU_STATUS SerialPortChannel::setRts(bool on)
@@ -334,9 +336,47 @@ ZU_STATUS SerialPortChannel::getLatencyTimer(uint8_t& milliseconds)
     return ZU_OK;
 }
 
+ZU_STATUS SerialPortChannel::modemStatus(uint32_t& status)
+{
+    constexpr struct {
+        int tty;
+        uint32_t bit;
+    } kInputLines[] = {{TIOCM_CTS, ZU_MODEM_CTS},
+                       {TIOCM_DSR, ZU_MODEM_DSR},
+                       {TIOCM_RI, ZU_MODEM_RI},
+                       {TIOCM_CD, ZU_MODEM_CD}};
+    if (lost_)
+        return ZU_DEVICE_LOST;
+    int lines = 0;
+    if (ioctl(fd_.get(), TIOCMGET, &lines) != 0)
+        return modemFailure(errno);
+    status = 0;
+    for (const auto& line : kInputLines)
+        status |= (lines & line.tty) != 0 ? line.bit : 0;
+    return ZU_OK;
+}
+
+ZU_STATUS SerialPortChannel::setBreak(bool on)
+{
+    if (lost_)
+        return ZU_DEVICE_LOST;
+    // A tty without a break of its own (a pseudo-terminal) takes the request and sends nothing;
+    // such a tty has no modem lines either, which is what gives it away.
+    int lines = 0;
+    if (ioctl(fd_.get(), TIOCMGET, &lines) != 0)
+        return modemFailure(errno);
+    if (ioctl(fd_.get(), on ? TIOCSBRK : TIOCCBRK) != 0)
+        return failure(errno, ZU_IO_ERROR);
+    breakOn_ = on;
+    return ZU_OK;
+}
+
 ZU_STATUS SerialPortChannel::close()
 {
     if (!lost_) {
+        // Nothing leaves a line held in break.
+        if (breakOn_)
+            ioctl(fd_.get(), TIOCCBRK);
         // Let what was written leave while the line moves, but a line stalled by flow control
         // would hold close() for the driver's closing wait, half a minute: what is left once the
         // line stops for a moment, or after a short while, is dropped.

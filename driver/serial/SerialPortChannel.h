@@ -34,6 +34,8 @@ public:
     ZU_STATUS reset() override;
     ZU_STATUS setLatencyTimer(uint8_t milliseconds) override;
     ZU_STATUS getLatencyTimer(uint8_t& milliseconds) override;
+    ZU_STATUS modemStatus(uint32_t& status) override;
+    ZU_STATUS setBreak(bool on) override;
     ZU_STATUS close() override;
 
 private:
@@ -45,6 +47,8 @@ private:
 
     // The status for a failed system call: errors that mean the device is gone mark it lost.
     ZU_STATUS failure(int error, ZU_STATUS otherwise);
+    // A failed modem-control ioctl: a tty without modem lines (a pseudo-terminal) refuses them all.
+    ZU_STATUS modemFailure(int error);
     ZU_STATUS setModemLine(int line, bool on);
     // Edits the line settings, applies them and checks that the driver took them; if it did not,
     // the port keeps what it had and the call answers refused.
@@ -56,6 +60,8 @@ private:
     // Set by a bit-bang request, so control bytes never go out as serial data.
     std::atomic<bool> bitBangAsked_{false};
     std::atomic<uint8_t> latency_{16};
+    // Released at close, so the line is never left in break.
+    std::atomic<bool> breakOn_{false};
 };
 
 #endif

@@ -2,6 +2,7 @@
 #include "BoardFirmware.h"
 
 #include "SimulatedChip.h"
+#include "ZUkqio.h"
 
 #include <cstdio>
 
@@ -12,7 +13,15 @@ constexpr std::string_view kHelp = "help              this list\r\n"
                                    "status            line settings and control byte\r\n"
                                    "echo <text>       answers <text>\r\n"
                                    "flood <n>         sends n bytes of text lines\r\n"
-                                   "unplug [seconds]  goes away for that long (default 3)\r\n";
+                                   "unplug [seconds]  goes away for that long (default 3)\r\n"
+                                   "lines <line> <v>  sets input line cts, dsr, ri or cd to 0 or 1\r\n";
+
+struct InputLine {
+    std::string_view name;
+    uint32_t bit;
+};
+constexpr InputLine kInputLines[] = {
+    {"cts", ZU_MODEM_CTS}, {"dsr", ZU_MODEM_DSR}, {"ri", ZU_MODEM_RI}, {"cd", ZU_MODEM_CD}};
 
 // Decimal digits only; values above cap count as cap.
 bool parseCount(std::string_view text, uint64_t cap, uint64_t& value)
@@ -55,6 +64,30 @@ void BoardFirmware::receive(const uint8_t* data, std::size_t size, const LineSet
     }
 }
 
+void BoardFirmware::breakReceived(ReceiveQueue& out)
+{
+    line_.clear();
+    lineTooLong_ = false;
+    afterCr_ = false;
+    out.append("break\r\n");
+}
+
+// "<line> <0|1>"; false, and nothing changed, for anything else.
+bool BoardFirmware::setInputLine(std::string_view argument)
+{
+    for (const InputLine& line : kInputLines) {
+        if (argument.size() != line.name.size() + 2 || argument.substr(0, line.name.size()) != line.name ||
+            argument[line.name.size()] != ' ')
+            continue;
+        const char value = argument.back();
+        if (value != '0' && value != '1')
+            return false;
+        inputLines_ = value == '1' ? inputLines_ | line.bit : inputLines_ & ~line.bit;
+        return true;
+    }
+    return false;
+}
+
 void BoardFirmware::execute(std::string_view line, const LineSettings& settings, ReceiveQueue& out)
 {
     const std::size_t blank = line.find(' ');
@@ -73,6 +106,8 @@ void BoardFirmware::execute(std::string_view line, const LineSettings& settings,
         out.appendFlood(count);
     } else if (command == "unplug" && (bare || parseCount(argument, kMaxUnplug.count(), count))) {
         chip_.unplug(bare ? kDefaultUnplug : std::chrono::seconds(count));
+    } else if (command == "lines" && setInputLine(argument)) {
+        // No answer: the host sees the line change itself.
     } else {
         out.append("?\r\n");
     }
@@ -88,9 +123,15 @@ std::string BoardFirmware::statusLine(const LineSettings& settings) const
     if (control >= 0)
         std::snprintf(ctl, sizeof ctl, "%02x", static_cast<unsigned>(control & 0xff));
     char text[160];
-    std::snprintf(text, sizeof text, "baud=%u data=%d parity=%s stop=%s flow=%s rts=%d dtr=%d ctl=%s\r\n",
+    std::snprintf(text, sizeof text, "baud=%u data=%d parity=%s stop=%s flow=%s rts=%d dtr=%d ctl=%s",
                   static_cast<unsigned>(settings.baud), 8 - settings.wordLength, kParity[settings.parity],
                   kStop[settings.stopBits], kFlow[settings.flow], settings.rts ? 1 : 0, settings.dtr ? 1 : 0,
                   ctl);
-    return text;
+    std::string status = text;
+    for (const InputLine& line : kInputLines) {
+        status += ' ';
+        status += line.name;
+        status += (inputLines_ & line.bit) != 0 ? "=1" : "=0";
+    }
+    return status + std::string(kCrLf);
 }

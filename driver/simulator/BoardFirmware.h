@@ -26,15 +26,21 @@ public:
     explicit BoardFirmware(SimulatedChip& chip) : chip_(chip) {}
 
     void receive(const uint8_t* data, std::size_t size, const LineSettings& settings, ReceiveQueue& out);
+    // A break on the line ends the command being typed, as a framing error would.
+    void breakReceived(ReceiveQueue& out);
+    // The lines this end drives towards the host, as ZU_MODEM_* bits.
+    uint32_t inputLines() const { return inputLines_; }
 
 private:
     void execute(std::string_view line, const LineSettings& settings, ReceiveQueue& out);
     std::string statusLine(const LineSettings& settings) const;
+    bool setInputLine(std::string_view argument);
 
     SimulatedChip& chip_;
     std::string line_;
     bool lineTooLong_ = false;
     bool afterCr_ = false;
+    uint32_t inputLines_ = 0;
 };
 
 #endif

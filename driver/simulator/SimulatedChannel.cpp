@@ -22,6 +22,7 @@ ZU_STATUS SimulatedChannel::open()
     open_ = true;
     received_.clear();
     bitMode_ = ZU_BITMODE_RESET;
+    breakOn_ = false;
     return ZU_OK;
 }
 
@@ -156,6 +157,23 @@ ZU_STATUS SimulatedChannel::setLatencyTimer(uint8_t milliseconds)
 ZU_STATUS SimulatedChannel::getLatencyTimer(uint8_t& milliseconds)
 {
     return change([&] { milliseconds = latency_; });
+}
+
+// Only the firmware's far end drives input lines; nothing is attached to the others.
+ZU_STATUS SimulatedChannel::modemStatus(uint32_t& status)
+{
+    return change([&] { status = firmware_ ? firmware_->inputLines() : 0; });
+}
+
+ZU_STATUS SimulatedChannel::setBreak(bool on)
+{
+    return change([&] {
+        if (on && !breakOn_ && firmware_) {
+            firmware_->breakReceived(received_);
+            arrived_.notify_all();
+        }
+        breakOn_ = on;
+    });
 }
 
 ZU_STATUS SimulatedChannel::close()

@@ -45,6 +45,8 @@ public:
     ZU_STATUS reset() override;
     ZU_STATUS setLatencyTimer(uint8_t milliseconds) override;
     ZU_STATUS getLatencyTimer(uint8_t& milliseconds) override;
+    ZU_STATUS modemStatus(uint32_t& status) override;
+    ZU_STATUS setBreak(bool on) override;
     ZU_STATUS close() override;
 
 private:
@@ -67,6 +69,7 @@ private:
     uint8_t bitMode_ = ZU_BITMODE_RESET;
     uint8_t pins_ = 0;
     uint8_t latency_ = 16;
+    bool breakOn_ = false;
 };
 
 #endif

@@ -11,6 +11,7 @@
 #define FAKE_LIST 2
 #define FAKE_OPEN 4
 #define FAKE_IO 8
+#define FAKE_LINES 16
 
 namespace {
 
@@ -163,6 +164,18 @@ FAKE_HANDLE_ONLY(ZU_ClrRts)
 FAKE_HANDLE_ONLY(ZU_SetDtr)
 FAKE_HANDLE_ONLY(ZU_ClrDtr)
 FAKE_HANDLE_ONLY(ZU_ResetDevice)
+FAKE_HANDLE_ONLY(ZU_SetBreakOn)
+FAKE_HANDLE_ONLY(ZU_SetBreakOff)
+
+ZU_STATUS ZU_GetModemStatus(ZU_HANDLE handle, uint32_t* status)
+{
+    std::lock_guard<std::mutex> lock(driver.mutex);
+    const ZU_STATUS result =
+        onDevice(handle, "ZU_GetModemStatus" + arguments(handle, {}), driver.deviceStatus);
+    if (result == ZU_OK)
+        *status = driver.modemLines;
+    return result;
+}
 
 ZU_STATUS ZU_SetBitMode(ZU_HANDLE handle, uint8_t mask, uint8_t mode)
 {
@@ -229,6 +242,11 @@ FAKE_ENTRY(ZU_GetBitMode)
 FAKE_ENTRY(ZU_ResetDevice)
 FAKE_ENTRY(ZU_SetLatencyTimer)
 FAKE_ENTRY(ZU_GetLatencyTimer)
+#endif
+#if FAKE_EXPORTS & FAKE_LINES
+FAKE_ENTRY(ZU_GetModemStatus)
+FAKE_ENTRY(ZU_SetBreakOn)
+FAKE_ENTRY(ZU_SetBreakOff)
 #endif
 
 extern "C" __attribute__((visibility("default"))) FakeDriver* fakeDriver()

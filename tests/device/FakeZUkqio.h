@@ -32,6 +32,8 @@ struct FakeDriver {
     // Result of ZU_SetBitMode on a valid handle, when it differs from deviceStatus.
     std::optional<ZU_STATUS> bitModeStatus;
     std::uint32_t queued = 0;
+    // What ZU_GetModemStatus reports when it succeeds.
+    std::uint32_t modemLines = 0;
     // The most a write takes; the bytes taken, in order.
     std::uint32_t writeLimit = std::numeric_limits<std::uint32_t>::max();
     std::string written;
@@ -48,6 +50,7 @@ struct FakeDriver {
         openStatus = queueStatus = deviceStatus = ZU_OK;
         bitModeStatus.reset();
         queued = 0;
+        modemLines = 0;
         writeLimit = std::numeric_limits<std::uint32_t>::max();
         written.clear();
         settingDelay = std::chrono::milliseconds(0);

@@ -63,6 +63,8 @@ private slots:
     void setters_data();
     void setters();
     void dataCharacteristicsTravelTogether();
+    void modemStatusOnlyFromASuccessfulLook_data();
+    void modemStatusOnlyFromASuccessfulLook();
     void read_data();
     void read();
     void write_data();
@@ -144,7 +146,10 @@ void TestUart::entryPointsResolveInTableOrder()
                             "ZU_ResetDevice",
                             "ZU_SetLatencyTimer",
                             "ZU_GetLatencyTimer",
-                            "ZU_Close"};
+                            "ZU_Close",
+                            "ZU_GetModemStatus",
+                            "ZU_SetBreakOn",
+                            "ZU_SetBreakOff"};
     QCOMPARE(fake->resolved, expected);
     QVERIFY(fake->calls.empty());
 }
@@ -359,6 +364,14 @@ void TestUart::setters_data()
     QTest::newRow("dtr 0") << Setter([](CUart& u) { return u.SetDtr(0); }) << std::string("ZU_ClrDtr(H)");
     QTest::newRow("bit mode") << Setter([](CUart& u) { return u.SetBitMode(7, 1); })
                               << std::string("ZU_SetBitMode(H,7,1)");
+    QTest::newRow("break on") << Setter([](CUart& u) { return u.SetBreak(1); })
+                              << std::string("ZU_SetBreakOn(H)");
+    QTest::newRow("break off") << Setter([](CUart& u) { return u.SetBreak(0); })
+                               << std::string("ZU_SetBreakOff(H)");
+    QTest::newRow("modem status") << Setter([](CUart& u) {
+        std::uint32_t lines = 0;
+        return u.GetModemStatus(lines);
+    }) << std::string("ZU_GetModemStatus(H)");
 }
 
 void TestUart::setters()
@@ -387,6 +400,35 @@ void TestUart::dataCharacteristicsTravelTogether()
     QCOMPARE(uart.SetDataBits(3), ZU_STATUS(ZU_OK));
     const Calls expected = {"ZU_SetDataCharacteristics(H,1,2,2)", "ZU_SetDataCharacteristics(H,3,2,2)"};
     QCOMPARE(fake->takeCalls(), expected);
+}
+
+void TestUart::modemStatusOnlyFromASuccessfulLook_data()
+{
+    QTest::addColumn<bool>("open");
+    QTest::addColumn<ZU_STATUS>("libraryStatus");
+    QTest::addColumn<ZU_STATUS>("status");
+    QTest::addColumn<std::uint32_t>("lines");
+    QTest::newRow("seen") << true << ZU_STATUS(ZU_OK) << ZU_STATUS(ZU_OK)
+                          << std::uint32_t{ZU_MODEM_CTS | ZU_MODEM_CD};
+    QTest::newRow("no lines") << true << ZU_STATUS(ZU_NOT_SUPPORTED) << ZU_STATUS(ZU_NOT_SUPPORTED) << 0u;
+    QTest::newRow("lost") << true << ZU_STATUS(ZU_DEVICE_LOST) << ZU_STATUS(ZU_DEVICE_LOST) << 0u;
+    QTest::newRow("closed") << false << ZU_STATUS(ZU_OK) << kNoDeviceOpen << 0u;
+}
+
+void TestUart::modemStatusOnlyFromASuccessfulLook()
+{
+    QFETCH(bool, open);
+    QFETCH(ZU_STATUS, libraryStatus);
+    QFETCH(ZU_STATUS, status);
+    QFETCH(std::uint32_t, lines);
+    CUart uart;
+    if (open)
+        openFirst(uart);
+    fake->modemLines = ZU_MODEM_CTS | ZU_MODEM_CD;
+    fake->deviceStatus = libraryStatus;
+    std::uint32_t seen = 0xff;
+    QCOMPARE(uart.GetModemStatus(seen), status);
+    QCOMPARE(seen, lines);
 }
 
 void TestUart::read_data()
@@ -514,6 +556,10 @@ void TestUart::missingEntryPointsAreNeverCalled()
     QVERIFY(uart.SetRts(1) != ZU_OK);
     QVERIFY(uart.SetDtr(0) != ZU_OK);
     QVERIFY(uart.SetBitMode(7, 1) != ZU_OK);
+    QVERIFY(uart.SetBreak(1) != ZU_OK);
+    std::uint32_t lines = 0xff;
+    QVERIFY(uart.GetModemStatus(lines) != ZU_OK);
+    QCOMPARE(lines, 0u);
     char buffer[16];
     std::uint32_t done = 12345;
     QVERIFY(uart.Read(buffer, sizeof buffer, done) != ZU_OK);

@@ -61,6 +61,7 @@ private slots:
     void settingsReachTheFirmware();
     void floodArrivesInBoundedReads();
     void controlByteResetsTheBoard();
+    void linesAndBreakReachTheFirmware();
     void unpluggedBoardFailsAndComesBack();
 
 private:
@@ -104,11 +105,11 @@ void TestUartBoard::settingsReachTheFirmware_data()
     QTest::addColumn<std::uint32_t>("dtr");
     QTest::addColumn<QByteArray>("status");
     QTest::newRow("8N1") << 115200u << 0 << 0 << 0 << 0 << 1u << 0u
-                         << QByteArray(
-                                "baud=115200 data=8 parity=none stop=1 flow=none rts=1 dtr=0 ctl=--\r\n");
-    QTest::newRow("7E2 xon/xoff")
-        << 9600u << 1 << 2 << 2 << 3 << 0u << 1u
-        << QByteArray("baud=9600 data=7 parity=even stop=2 flow=xonxoff rts=0 dtr=1 ctl=--\r\n");
+                         << QByteArray("baud=115200 data=8 parity=none stop=1 flow=none rts=1 dtr=0 ctl=-- "
+                                       "cts=0 dsr=0 ri=0 cd=0\r\n");
+    QTest::newRow("7E2 xon/xoff") << 9600u << 1 << 2 << 2 << 3 << 0u << 1u
+                                  << QByteArray("baud=9600 data=7 parity=even stop=2 flow=xonxoff rts=0 "
+                                                "dtr=1 ctl=-- cts=0 dsr=0 ri=0 cd=0\r\n");
 }
 
 void TestUartBoard::settingsReachTheFirmware()
@@ -169,8 +170,25 @@ void TestUartBoard::controlByteResetsTheBoard()
     send(board, QByteArray(1, '\x06'));
     QCOMPARE(receiveLine(terminal), QByteArray("Quarn Board ready\r\n"));
     send(terminal, "status\r");
-    QVERIFY(receiveLine(terminal).endsWith(" ctl=06\r\n"));
+    QVERIFY(receiveLine(terminal).contains(" ctl=06 "));
     QCOMPARE(board.CloseDevice(), ZU_STATUS(ZU_OK));
+    QCOMPARE(terminal.CloseDevice(), ZU_STATUS(ZU_OK));
+}
+
+void TestUartBoard::linesAndBreakReachTheFirmware()
+{
+    CUart terminal;
+    openTerminal(terminal);
+    std::uint32_t lines = 0xff;
+    QCOMPARE(terminal.GetModemStatus(lines), ZU_STATUS(ZU_OK));
+    QCOMPARE(lines, 0u);
+    send(terminal, "lines dsr 1\rlines ri 1\recho set\r");
+    QCOMPARE(receiveLine(terminal), QByteArray("set\r\n"));
+    QCOMPARE(terminal.GetModemStatus(lines), ZU_STATUS(ZU_OK));
+    QCOMPARE(lines, std::uint32_t{ZU_MODEM_DSR | ZU_MODEM_RI});
+    QCOMPARE(terminal.SetBreak(1), ZU_STATUS(ZU_OK));
+    QCOMPARE(terminal.SetBreak(0), ZU_STATUS(ZU_OK));
+    QCOMPARE(receiveLine(terminal), QByteArray("break\r\n"));
     QCOMPARE(terminal.CloseDevice(), ZU_STATUS(ZU_OK));
 }
 

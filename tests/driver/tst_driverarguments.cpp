@@ -113,6 +113,8 @@ void DriverArguments::badArgument_data()
         << Call([](const Handles& h) { return ZU_Write(h.open, buffer, 1, nullptr); }) << invalid;
     QTest::newRow("get bit mode null")
         << Call([](const Handles& h) { return ZU_GetBitMode(h.open, nullptr); }) << invalid;
+    QTest::newRow("modem status null")
+        << Call([](const Handles& h) { return ZU_GetModemStatus(h.open, nullptr); }) << invalid;
     QTest::newRow("get latency null")
         << Call([](const Handles& h) { return ZU_GetLatencyTimer(h.open, nullptr); }) << invalid;
     QTest::newRow("latency 0") << Call([](const Handles& h) { return ZU_SetLatencyTimer(h.open, 0); })
@@ -172,6 +174,9 @@ void DriverArguments::badHandle_data()
     QTest::newRow("reset") << HandleCall([](ZU_HANDLE h) { return ZU_ResetDevice(h); });
     QTest::newRow("set latency") << HandleCall([](ZU_HANDLE h) { return ZU_SetLatencyTimer(h, 16); });
     QTest::newRow("get latency") << HandleCall([](ZU_HANDLE h) { return ZU_GetLatencyTimer(h, &u8); });
+    QTest::newRow("modem status") << HandleCall([](ZU_HANDLE h) { return ZU_GetModemStatus(h, &u32); });
+    QTest::newRow("break on") << HandleCall([](ZU_HANDLE h) { return ZU_SetBreakOn(h); });
+    QTest::newRow("break off") << HandleCall([](ZU_HANDLE h) { return ZU_SetBreakOff(h); });
 }
 
 void DriverArguments::badHandle()

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: MIT
 // Network ports through the C API, against a real ser2net on 127.0.0.1 and a socat TCP listener:
 // the list (which never connects), every byte value both ways, settings that reach the served
-// pseudo-terminal, a server that refuses the COM-PORT-OPTION, a server that goes away, and
-// addresses where nothing answers.
+// pseudo-terminal, a server that refuses the COM-PORT-OPTION, one that tells the lines, a server
+// that goes away, and addresses where nothing answers.
 #include "DescriptorIo.h"
 #include "DriverListing.h"
 #include "FileDescriptor.h"
@@ -219,6 +219,14 @@ private slots:
         uint32_t written = 0;
         QCOMPARE(ZU_Write(h, "x", 1, &written), ZU_STATUS(ZU_NOT_SUPPORTED));
         QCOMPARE(ZU_SetBitMode(h, 0, ZU_BITMODE_RESET), ZU_STATUS(ZU_OK));
+        // ser2net tells a pseudo-terminal's lines as all off; its notices come in with the data.
+        // It takes the break.
+        uint32_t lines = 0xff;
+        uint32_t queued = 0;
+        QTRY_COMPARE((ZU_GetQueueStatus(h, &queued), ZU_GetModemStatus(h, &lines)), ZU_STATUS(ZU_OK));
+        QCOMPARE(lines, 0u);
+        QCOMPARE(ZU_SetBreakOn(h), ZU_STATUS(ZU_OK));
+        QCOMPARE(ZU_SetBreakOff(h), ZU_STATUS(ZU_OK));
         // Data still flows after all that.
         QVERIFY(port.write("after"));
         QCOMPARE(server.receive(kQuiet), QByteArray("after"));
@@ -244,6 +252,10 @@ private slots:
         QCOMPARE(ZU_SetDataCharacteristics(port.handle, 0, 0, 0), ZU_STATUS(ZU_NOT_SUPPORTED));
         QCOMPARE(ZU_SetFlowControl(port.handle, 0, 0x13, 0x11), ZU_STATUS(ZU_NOT_SUPPORTED));
         QCOMPARE(ZU_SetRts(port.handle), ZU_STATUS(ZU_NOT_SUPPORTED));
+        QCOMPARE(ZU_SetBreakOn(port.handle), ZU_STATUS(ZU_NOT_SUPPORTED));
+        uint32_t lines = 0xff;
+        QCOMPARE(ZU_GetModemStatus(port.handle, &lines), ZU_STATUS(ZU_NOT_SUPPORTED));
+        QCOMPARE(lines, 0u);
         const QByteArray bytes = everyByteValue(4);
         QVERIFY(port.write(bytes));
         QCOMPARE(server.receive(kQuiet).toHex(), bytes.toHex());
@@ -301,6 +313,10 @@ private slots:
         QCOMPARE(ZU_SetDataCharacteristics(port.handle, 1, 1, 3), ZU_STATUS(ZU_OK));
         QCOMPARE(ZU_SetFlowControl(port.handle, ZU_FLOW_DTR_DSR, 0, 0), ZU_STATUS(ZU_OK));
         QCOMPARE(ZU_SetDtr(port.handle), ZU_STATUS(ZU_OK));
+        QCOMPARE(ZU_SetBreakOn(port.handle), ZU_STATUS(ZU_OK));
+        QCOMPARE(ZU_SetBreakOff(port.handle), ZU_STATUS(ZU_OK));
+        uint32_t lines = 0xff;
+        QCOMPARE(ZU_GetModemStatus(port.handle, &lines), ZU_STATUS(ZU_NOT_SUPPORTED));
         const QByteArray bytes = everyByteValue(16);
         QVERIFY(port.write(bytes));
         QCOMPARE(receiveUntilQuiet(boardEnd.get(), kQuiet).toHex(), bytes.toHex());
@@ -310,6 +326,57 @@ private slots:
         socat.stop();
         uint32_t queued = 0;
         QTRY_COMPARE_WITH_TIMEOUT(ZU_GetQueueStatus(port.handle, &queued), ZU_STATUS(ZU_DEVICE_LOST), 2000);
+    }
+
+    // A server that takes the COM-PORT-OPTION and tells the lines, as ser2net does for a real port;
+    // it answers no command.
+    void modemStateNoticesAndTheBreakCommand()
+    {
+        const Listener listener;
+        QVERIFY(listener.port != 0);
+        const QByteArray name = url("rfc2217", listener.port);
+        qputenv("ZUKQIO_PORTS", name);
+        enumerate();
+        FileDescriptor server;
+        std::thread accepting([&] {
+            const auto until = Clock::now() + kOpenBound;
+            while (!server && Clock::now() < until) {
+                server = FileDescriptor(accept4(listener.fd.get(), nullptr, nullptr, SOCK_CLOEXEC));
+                std::this_thread::sleep_for(5ms);
+            }
+            sendAll(server.get(), QByteArray("\xff\xfd\x2c", 3)); // DO COM-PORT-OPTION
+        });
+        OpenPort port(name);
+        accepting.join();
+        QCOMPARE(port.status, ZU_STATUS(ZU_OK));
+        uint32_t lines = 0xff;
+        QCOMPARE(ZU_GetModemStatus(port.handle, &lines), ZU_STATUS(ZU_IO_ERROR));
+        QCOMPARE(lines, 0u);
+
+        // The notices come in with the data, read while the queue is looked at.
+        const auto linesTold = [&](const QByteArray& state) {
+            if (!sendAll(server.get(), "\xff\xfa\x2c\x6b" + state + "\xff\xf0"))
+                return false;
+            const auto until = Clock::now() + kOpenBound;
+            uint32_t queued = 0;
+            do {
+                ZU_GetQueueStatus(port.handle, &queued);
+            } while (ZU_GetModemStatus(port.handle, &lines) != ZU_OK && Clock::now() < until);
+            return true;
+        };
+        // CTS and CD on, with CTS's change bit: the change bits are left out.
+        QVERIFY(linesTold("\x91"));
+        QCOMPARE(lines, uint32_t(ZU_MODEM_CTS | ZU_MODEM_CD));
+        QVERIFY(linesTold("\x6a"));
+        QCOMPARE(lines, uint32_t(ZU_MODEM_DSR | ZU_MODEM_RI));
+
+        // Unanswered, each is taken as done after the wait.
+        QCOMPARE(ZU_SetBreakOn(port.handle), ZU_STATUS(ZU_OK));
+        QCOMPARE(ZU_SetBreakOff(port.handle), ZU_STATUS(ZU_OK));
+        const QByteArray sent = receiveUntilQuiet(server.get(), kQuiet);
+        const QByteArray on("\xff\xfa\x2c\x05\x05\xff\xf0", 7);
+        const QByteArray off("\xff\xfa\x2c\x05\x06\xff\xf0", 7);
+        QVERIFY2(sent.contains(on) && sent.indexOf(off) > sent.indexOf(on), sent.toHex(' ').constData());
     }
 
     void writesToAServerThatDoesNotReadAreBoundedAndPartial()

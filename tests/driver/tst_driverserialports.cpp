@@ -324,6 +324,23 @@ private slots:
         QCOMPARE(pty->lineSpeed(), 19200u);
     }
 
+    // The lines a pseudo-terminal lacks are never made up, and a break it would swallow in
+    // silence is refused.
+    void pseudoTerminalHasNoModemLines()
+    {
+        enumerate();
+        OpenPort opened(port());
+        QCOMPARE(opened.status, ZU_STATUS(ZU_OK));
+        uint32_t lines = 0xff;
+        QCOMPARE(ZU_GetModemStatus(opened.handle, &lines), ZU_STATUS(ZU_NOT_SUPPORTED));
+        QCOMPARE(lines, 0u);
+        QCOMPARE(ZU_SetBreakOn(opened.handle), ZU_STATUS(ZU_NOT_SUPPORTED));
+        QCOMPARE(ZU_SetBreakOff(opened.handle), ZU_STATUS(ZU_NOT_SUPPORTED));
+        uint32_t written = 0;
+        QCOMPARE(opened.write("ok", written), ZU_STATUS(ZU_OK));
+        QCOMPARE(pty->receive(200ms), QByteArray("ok"));
+    }
+
     void bitBangRequestKeepsBytesOffTheLine()
     {
         enumerate();
@@ -359,6 +376,10 @@ private slots:
         uint32_t written = 0;
         QCOMPARE(opened.write("after", written), ZU_STATUS(ZU_DEVICE_LOST));
         QCOMPARE(ZU_SetBaudRate(opened.handle, 9600), ZU_STATUS(ZU_DEVICE_LOST));
+        uint32_t lines = 0xff;
+        QCOMPARE(ZU_GetModemStatus(opened.handle, &lines), ZU_STATUS(ZU_DEVICE_LOST));
+        QCOMPARE(lines, 0u);
+        QCOMPARE(ZU_SetBreakOn(opened.handle), ZU_STATUS(ZU_DEVICE_LOST));
         QCOMPARE(ZU_Close(opened.handle), ZU_STATUS(ZU_DEVICE_LOST));
         QCOMPARE(ZU_Close(opened.handle), ZU_STATUS(ZU_INVALID_HANDLE));
     }

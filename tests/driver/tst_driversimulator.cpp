@@ -17,7 +17,15 @@
 namespace {
 
 constexpr std::chrono::milliseconds kPatience{5000};
+// The end of a status line while the far end drives no input line.
+const QByteArray kNoInputLines = " cts=0 dsr=0 ri=0 cd=0";
 const QByteArray kEnd = "END\r\n";
+
+// "ctl=<hh>" out of a status line.
+QByteArray controlField(const QByteArray& status)
+{
+    return status.mid(status.indexOf("ctl="), 6);
+}
 
 bool listed(const char* description)
 {
@@ -101,6 +109,10 @@ private slots:
     void flood();
     void hugeFlood();
     void controlByte();
+    void inputLines_data();
+    void inputLines();
+    void inputLinesOfOtherChannels();
+    void breakAnswer();
     void loopBack_data();
     void loopBack();
     void loopBackBounded();
@@ -240,7 +252,7 @@ void DriverSimulator::help()
     QByteArrayList commands;
     for (const QByteArray& line : lines)
         commands << line.split(' ').first();
-    for (const char* command : {"help", "status", "echo", "flood", "unplug"})
+    for (const char* command : {"help", "status", "echo", "flood", "unplug", "lines"})
         QVERIFY2(commands.contains(command), command);
     QVERIFY(lines.last().isEmpty());
 }
@@ -256,17 +268,23 @@ void DriverSimulator::status_data()
     QTest::addColumn<bool>("dtr");
     QTest::addColumn<QByteArray>("line");
     QTest::newRow("8N1") << 115200u << 0 << 0 << 0 << 0 << true << false
-                         << QByteArray("baud=115200 data=8 parity=none stop=1 flow=none rts=1 dtr=0 ctl=--");
+                         << QByteArray(
+                                "baud=115200 data=8 parity=none stop=1 flow=none rts=1 dtr=0 ctl=--") +
+                                kNoInputLines;
     QTest::newRow("7O1.5") << 300u << 1 << 1 << 1 << 1 << false << true
                            << QByteArray(
-                                  "baud=300 data=7 parity=odd stop=1.5 flow=rtscts rts=0 dtr=1 ctl=--");
+                                  "baud=300 data=7 parity=odd stop=1.5 flow=rtscts rts=0 dtr=1 ctl=--") +
+                                  kNoInputLines;
     QTest::newRow("6E2") << 12000000u << 2 << 2 << 2 << 2 << true << true
                          << QByteArray(
-                                "baud=12000000 data=6 parity=even stop=2 flow=dtrdsr rts=1 dtr=1 ctl=--");
+                                "baud=12000000 data=6 parity=even stop=2 flow=dtrdsr rts=1 dtr=1 ctl=--") +
+                                kNoInputLines;
     QTest::newRow("5M1") << 1u << 3 << 0 << 3 << 3 << false << false
-                         << QByteArray("baud=1 data=5 parity=mark stop=1 flow=xonxoff rts=0 dtr=0 ctl=--");
+                         << QByteArray("baud=1 data=5 parity=mark stop=1 flow=xonxoff rts=0 dtr=0 ctl=--") +
+                                kNoInputLines;
     QTest::newRow("8S1") << 9600u << 0 << 0 << 4 << 0 << false << false
-                         << QByteArray("baud=9600 data=8 parity=space stop=1 flow=none rts=0 dtr=0 ctl=--");
+                         << QByteArray("baud=9600 data=8 parity=space stop=1 flow=none rts=0 dtr=0 ctl=--") +
+                                kNoInputLines;
 }
 
 void DriverSimulator::status()
@@ -341,28 +359,121 @@ void DriverSimulator::controlByte()
     QCOMPARE(control.status, ZU_STATUS(ZU_OK));
     // Written as serial data, nothing counts as a control byte.
     QCOMPARE(control.send("\x06"), ZU_STATUS(ZU_OK));
-    QCOMPARE(terminal.ask("status\r").right(8), QByteArray("ctl=--\r\n"));
+    QCOMPARE(controlField(terminal.ask("status\r")), QByteArray("ctl=--"));
     QCOMPARE(ZU_SetBitMode(control.handle, 0x07, ZU_BITMODE_ASYNC_BITBANG), ZU_STATUS(ZU_OK));
 
     const struct {
         QByteArray bytes;
         QByteArray reply;
     } steps[] = {
-        {"\x06", "Quarn Board ready\r\nctl=06\r\n"},
-        {"\x07", "ctl=07\r\n"},
-        {"\x04", "ctl=04\r\n"},
-        {QByteArray("\x00\x02\x03", 3), "Quarn Board ready\r\nctl=03\r\n"},
-        {QByteArray("\x00\x0f\x01\x02", 4), "Quarn Board ready\r\nQuarn Board ready\r\nctl=02\r\n"},
+        {"\x06", "Quarn Board ready\r\nctl=06"},
+        {"\x07", "ctl=07"},
+        {"\x04", "ctl=04"},
+        {QByteArray("\x00\x02\x03", 3), "Quarn Board ready\r\nctl=03"},
+        {QByteArray("\x00\x0f\x01\x02", 4), "Quarn Board ready\r\nQuarn Board ready\r\nctl=02"},
     };
     for (const auto& step : steps) {
         QCOMPARE(control.send(step.bytes), ZU_STATUS(ZU_OK));
         const QByteArray reply = terminal.ask("status\r");
         const QByteArray ready = reply.left(reply.lastIndexOf("baud="));
-        QCOMPARE(ready + reply.right(8), step.reply);
+        QCOMPARE(ready + controlField(reply), step.reply);
     }
     uint8_t pins = 0;
     QCOMPARE(ZU_GetBitMode(control.handle, &pins), ZU_STATUS(ZU_OK));
     QCOMPARE(pins, uint8_t{0x02});
+}
+
+void DriverSimulator::inputLines_data()
+{
+    QTest::addColumn<QByteArray>("commands");
+    QTest::addColumn<QByteArray>("reply");
+    QTest::addColumn<uint32_t>("lines");
+    QTest::addColumn<QByteArray>("statusEnd");
+    QTest::newRow("cts") << QByteArray("lines cts 1\r") << QByteArray() << uint32_t{ZU_MODEM_CTS}
+                         << QByteArray(" cts=1 dsr=0 ri=0 cd=0");
+    QTest::newRow("all four") << QByteArray("lines cts 1\rlines dsr 1\rlines ri 1\rlines cd 1\r")
+                              << QByteArray()
+                              << uint32_t{ZU_MODEM_CTS | ZU_MODEM_DSR | ZU_MODEM_RI | ZU_MODEM_CD}
+                              << QByteArray(" cts=1 dsr=1 ri=1 cd=1");
+    QTest::newRow("cts back to 0") << QByteArray("lines cts 1\rlines cts 0\r") << QByteArray() << 0u
+                                   << kNoInputLines;
+    QTest::newRow("one of two dropped")
+        << QByteArray("lines cd 1\rlines dsr 1\rlines cd 0\r") << QByteArray() << uint32_t{ZU_MODEM_DSR}
+        << QByteArray(" cts=0 dsr=1 ri=0 cd=0");
+    // A refused command changes nothing.
+    QTest::newRow("value 2") << QByteArray("lines ri 1\rlines ri 2\r") << QByteArray("?\r\n")
+                             << uint32_t{ZU_MODEM_RI} << QByteArray(" cts=0 dsr=0 ri=1 cd=0");
+    QTest::newRow("output line") << QByteArray("lines rts 1\r") << QByteArray("?\r\n") << 0u
+                                 << kNoInputLines;
+    QTest::newRow("upper case") << QByteArray("lines CTS 1\r") << QByteArray("?\r\n") << 0u << kNoInputLines;
+    QTest::newRow("no value") << QByteArray("lines cts\r") << QByteArray("?\r\n") << 0u << kNoInputLines;
+    QTest::newRow("bare") << QByteArray("lines\r") << QByteArray("?\r\n") << 0u << kNoInputLines;
+    QTest::newRow("trailing blank") << QByteArray("lines cts 1 \r") << QByteArray("?\r\n") << 0u
+                                    << kNoInputLines;
+    QTest::newRow("two digits") << QByteArray("lines cts 10\r") << QByteArray("?\r\n") << 0u
+                                << kNoInputLines;
+}
+
+void DriverSimulator::inputLines()
+{
+    QFETCH(QByteArray, commands);
+    QFETCH(QByteArray, reply);
+    QFETCH(uint32_t, lines);
+    QFETCH(QByteArray, statusEnd);
+    Port terminal("Quarn Board A");
+    QCOMPARE(terminal.ask(commands), reply);
+    uint32_t status = 0xff;
+    QCOMPARE(ZU_GetModemStatus(terminal.handle, &status), ZU_STATUS(ZU_OK));
+    QCOMPARE(status, lines);
+    QVERIFY(terminal.ask("status\r").endsWith(statusEnd + "\r\n"));
+    // The far end keeps driving them across a close.
+    terminal.close();
+    Port again("Quarn Board A");
+    QCOMPARE(ZU_GetModemStatus(again.handle, &status), ZU_STATUS(ZU_OK));
+    QCOMPARE(status, lines);
+}
+
+// Nothing is attached to the other channels' input lines; the board's command sets channel A's.
+void DriverSimulator::inputLinesOfOtherChannels()
+{
+    Port terminal("Quarn Board A");
+    QCOMPARE(terminal.ask("lines cts 1\rlines cd 1\r"), QByteArray());
+    for (const char* description :
+         {"Quarn Board B", "Quarn Board C", "Quarn Board D", "QL-2600 A", "QL-1500"}) {
+        Port port(description);
+        uint32_t status = 0xff;
+        QCOMPARE(ZU_GetModemStatus(port.handle, &status), ZU_STATUS(ZU_OK));
+        QCOMPARE(status, 0u);
+    }
+}
+
+void DriverSimulator::breakAnswer()
+{
+    Port terminal("Quarn Board A");
+    // The break ends the command being typed: "ab" is gone, "cd" alone is no command.
+    QCOMPARE(terminal.send("echo ab"), ZU_STATUS(ZU_OK));
+    QCOMPARE(ZU_SetBreakOn(terminal.handle), ZU_STATUS(ZU_OK));
+    QCOMPARE(terminal.ask("cd\r"), QByteArray("break\r\n?\r\n"));
+    // Held on, it is one break; released, nothing is answered.
+    QCOMPARE(ZU_SetBreakOn(terminal.handle), ZU_STATUS(ZU_OK));
+    QCOMPARE(ZU_SetBreakOff(terminal.handle), ZU_STATUS(ZU_OK));
+    QCOMPARE(ZU_SetBreakOff(terminal.handle), ZU_STATUS(ZU_OK));
+    QCOMPARE(terminal.ask(""), QByteArray());
+    QCOMPARE(ZU_SetBreakOn(terminal.handle), ZU_STATUS(ZU_OK));
+    QCOMPARE(ZU_SetBreakOff(terminal.handle), ZU_STATUS(ZU_OK));
+    QCOMPARE(terminal.ask(""), QByteArray("break\r\n"));
+    // A break left on ends with the opening.
+    QCOMPARE(ZU_SetBreakOn(terminal.handle), ZU_STATUS(ZU_OK));
+    terminal.close();
+    Port again("Quarn Board A");
+    QCOMPARE(ZU_SetBreakOn(again.handle), ZU_STATUS(ZU_OK));
+    QCOMPARE(again.ask(""), QByteArray("break\r\n"));
+
+    Port loop("Quarn Board B");
+    QCOMPARE(ZU_SetBreakOn(loop.handle), ZU_STATUS(ZU_OK));
+    QCOMPARE(ZU_SetBreakOff(loop.handle), ZU_STATUS(ZU_OK));
+    QCOMPARE(loop.send(kEnd), ZU_STATUS(ZU_OK));
+    QCOMPARE(loop.readUntil(kEnd), kEnd);
 }
 
 void DriverSimulator::loopBack_data()
@@ -430,6 +541,10 @@ void DriverSimulator::unplug()
         QCOMPARE(ZU_Read(handle, &byte, 1, &count), ZU_STATUS(ZU_DEVICE_LOST));
         QCOMPARE(ZU_Write(handle, &byte, 1, &count), ZU_STATUS(ZU_DEVICE_LOST));
         QCOMPARE(ZU_SetBaudRate(handle, 9600), ZU_STATUS(ZU_DEVICE_LOST));
+        count = 7;
+        QCOMPARE(ZU_GetModemStatus(handle, &count), ZU_STATUS(ZU_DEVICE_LOST));
+        QCOMPARE(count, 0u);
+        QCOMPARE(ZU_SetBreakOn(handle), ZU_STATUS(ZU_DEVICE_LOST));
     }
     QVERIFY(!listed("Quarn Board A"));
     QVERIFY(listed("QL-1500"));
@@ -441,7 +556,8 @@ void DriverSimulator::unplug()
     Port again("Quarn Board A");
     QCOMPARE(again.status, ZU_STATUS(ZU_OK));
     QCOMPARE(again.ask("status\r"),
-             QByteArray("baud=9600 data=8 parity=none stop=1 flow=none rts=0 dtr=0 ctl=--\r\n"));
+             QByteArray("baud=9600 data=8 parity=none stop=1 flow=none rts=0 dtr=0 ctl=--") + kNoInputLines +
+                 "\r\n");
     const ZU_HANDLE lost = terminal.handle;
     QCOMPARE(terminal.close(), ZU_STATUS(ZU_DEVICE_LOST));
     QCOMPARE(ZU_Close(lost), ZU_STATUS(ZU_INVALID_HANDLE));

@@ -223,8 +223,9 @@ void TestWindow::ribbonGroups_data()
                                              "Configuration"};
     QTest::newRow("Edit") << ui().pageEdit << QList<RibbonGroup*>{ui().tbEdit, ui().tbFind}
                           << QStringList{"Edit", "Find"};
-    QTest::newRow("Board") << ui().pageBoard << QList<RibbonGroup*>{ui().tbBoardControl, ui().tbOutput}
-                           << QStringList{"Control", "Output"};
+    QTest::newRow("Board") << ui().pageBoard
+                           << QList<RibbonGroup*>{ui().tbBoardControl, ui().tbOutput, ui().tbLines}
+                           << QStringList{"Control", "Output", "UART Lines"};
     QTest::newRow("Next Release") << ui().pageNextRelease << QList<RibbonGroup*>{ui().tbFile}
                                   << QStringList{"File"};
 }
@@ -283,6 +284,7 @@ void TestWindow::controls_data()
     row("buttonEnableSPY", u.buttonEnableSPY, u.tbBoardControl, "QRadioButton", "SPY Mode", true, false, 0);
     row("buttonAssertReset", u.buttonAssertReset, u.tbOutput, "QCheckBox", "Assert RESET", true, false, 0);
     row("buttonAssertProg", u.buttonAssertProg, u.tbOutput, "QCheckBox", "Assert PROG", true, false, 0);
+    row("buttonSendBreak", u.buttonSendBreak, u.tbLines, "QToolButton", "Send Break", false, false, -1);
     row("buttonSend", u.buttonSend, u.tbFile, "QToolButton", "Send...", false, false, -1);
     row("buttonReceive", u.buttonReceive, u.tbFile, "QToolButton", "Receive...", false, false, -1);
     row("buttonLog", u.buttonLog, u.tbFile, "QToolButton", "Log...", false, false, -1);

@@ -60,8 +60,14 @@ QMap<QString, QString> BoardProbe::status()
         if (end >= 0) {
             QMap<QString, QString> fields;
             const QString line = QString::fromLatin1(received.mid(start, end - start));
-            for (const QString& pair : line.split(QLatin1Char(' '), Qt::SkipEmptyParts))
-                fields.insert(pair.section(QLatin1Char('='), 0, 0), pair.section(QLatin1Char('='), 1));
+            // The input lines the board drives are no setting of the channel.
+            const QStringList inputLines = {QStringLiteral("cts"), QStringLiteral("dsr"),
+                                            QStringLiteral("ri"), QStringLiteral("cd")};
+            for (const QString& pair : line.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+                const QString name = pair.section(QLatin1Char('='), 0, 0);
+                if (!inputLines.contains(name))
+                    fields.insert(name, pair.section(QLatin1Char('='), 1));
+            }
             return fields;
         }
         if (count == 0)
