@@ -8,6 +8,8 @@
 #include "WindowTestMain.h"
 
 #include <QCheckBox>
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QToolButton>
@@ -224,6 +226,14 @@ private slots:
         receive(*form, "\x1b[1mX");
         QCOMPARE(text->text(), QStringLiteral("^[[1mX"));
         QCOMPARE(text->styleAt(5), TextStyle());
+    }
+
+    void copyGivesTheShownText()
+    {
+        receive(*form, "\x1b[0;31mE (9) net: down\x1b[0m\r\n\x1b[1mok");
+        text->setSelection(0, int(text->text().size()));
+        form->buttonCopyClick();
+        QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("E (9) net: down\nok"));
     }
 
     void echoGoesThroughTheFilter()
