@@ -6,12 +6,25 @@
 
 #include <chrono>
 #include <cstdint>
+#include <cstring>
 #include <limits>
 #include <mutex>
 #include <optional>
 #include <string>
 #include <utility>
 #include <vector>
+
+// A device record as the library lists it.
+inline ZU_DEVICE_INFO makeDevice(std::uint32_t type, std::uint32_t locationId, const char* serial,
+                                 const char* description)
+{
+    ZU_DEVICE_INFO info{};
+    info.type = type;
+    info.locationId = locationId;
+    std::strncpy(info.serialNumber, serial, sizeof info.serialNumber);
+    std::strncpy(info.description, description, sizeof info.description);
+    return info;
+}
 
 // What the recording driver library is scripted to do and what it saw. The test reaches the one
 // instance inside the loaded library through fakeDriver().

@@ -22,17 +22,6 @@ constexpr ZU_STATUS kNoDeviceOpen = 2;
 constexpr ZU_STATUS kIndexOutOfRange = 2;
 constexpr ZU_STATUS kAlreadyOpen = 18;
 
-ZU_DEVICE_INFO makeDevice(std::uint32_t type, std::uint32_t locationId, const char* serial,
-                          const char* description)
-{
-    ZU_DEVICE_INFO info{};
-    info.type = type;
-    info.locationId = locationId;
-    std::strncpy(info.serialNumber, serial, sizeof info.serialNumber);
-    std::strncpy(info.description, description, sizeof info.description);
-    return info;
-}
-
 QByteArray text(const OwnedText& owned)
 {
     return owned ? QByteArray(owned.get()) : QByteArray();

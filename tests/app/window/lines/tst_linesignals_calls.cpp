@@ -15,7 +15,6 @@
 #include <QtTest>
 
 #include <algorithm>
-#include <cstring>
 
 namespace {
 
@@ -44,7 +43,7 @@ private:
 
     FakeLibrary library{FAKE_LIBRARY};
     FakeDriver* driver = nullptr;
-    ZU_DEVICE_INFO single{};
+    const ZU_DEVICE_INFO single = makeDevice(ZU_TYPE_QL1500, 0x21, "S1", "Single");
     std::unique_ptr<TForm1> form;
 };
 
@@ -52,10 +51,6 @@ void TestLineSignalsCalls::initTestCase()
 {
     driver = library.driver();
     QVERIFY(driver);
-    single.type = ZU_TYPE_QL1500;
-    single.locationId = 0x21;
-    std::strncpy(single.description, "Single", sizeof single.description);
-    std::strncpy(single.serialNumber, "S1", sizeof single.serialNumber);
 }
 
 void TestLineSignalsCalls::init()

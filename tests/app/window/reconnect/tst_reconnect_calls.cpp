@@ -13,7 +13,6 @@
 #include <QtTest>
 #include <algorithm>
 #include <cstdio>
-#include <cstring>
 
 // What the reconnect asks of the recording driver library. Its devices fail every queue query
 // until a test says otherwise, so each connection is lost at once.
@@ -34,7 +33,7 @@ private:
 
     FakeLibrary library{FAKE_LIBRARY};
     FakeDriver* driver = nullptr;
-    ZU_DEVICE_INFO single{};
+    const ZU_DEVICE_INFO single = makeDevice(ZU_TYPE_QL1500, 0x21, "S1", "Single");
     std::unique_ptr<TForm1> form;
 };
 
@@ -42,10 +41,6 @@ void TestReconnectCalls::initTestCase()
 {
     driver = library.driver();
     QVERIFY(driver);
-    single.type = ZU_TYPE_QL1500;
-    single.locationId = 0x21;
-    std::strncpy(single.description, "Single", sizeof single.description);
-    std::strncpy(single.serialNumber, "S1", sizeof single.serialNumber);
 }
 
 void TestReconnectCalls::init()

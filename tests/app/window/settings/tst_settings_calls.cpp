@@ -8,7 +8,6 @@
 #include <QComboBox>
 #include <QTimer>
 #include <QtTest>
-#include <cstring>
 
 using Calls = std::vector<std::string>;
 Q_DECLARE_METATYPE(Calls)
@@ -42,11 +41,7 @@ void TestSettingsCalls::initTestCase()
 void TestSettingsCalls::init()
 {
     driver->reset();
-    ZU_DEVICE_INFO device{};
-    device.type = ZU_TYPE_QL1500;
-    device.locationId = 0x21;
-    std::strncpy(device.description, "Single", sizeof device.description);
-    driver->devices = {device};
+    driver->devices = {makeDevice(ZU_TYPE_QL1500, 0x21, "", "Single")};
     form = std::make_unique<TForm1>();
     form->ui->Timer1->stop();
     form->uartTerminal.EnumerateDevices();
