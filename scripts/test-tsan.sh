@@ -8,7 +8,7 @@ set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${1:-$root/build-tsan}
 shift || true
-targets=(test_transfer_passes test_transfer_workers test_render_gate tst_uart tst_uart_board
+targets=(tst_transfer_passes tst_transfer_workers tst_render_gate tst_uart tst_uart_board
          tst_driverarguments tst_driversimulator tst_driverserialports tst_driverwaits
          tst_usbserialdiscovery tst_serialportworkers tst_connect tst_controlchannel tst_input
          tst_drivernetworkports tst_timedmutex tst_reconnect tst_reconnect_calls tst_tsanrace)

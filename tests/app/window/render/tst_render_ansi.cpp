@@ -58,7 +58,7 @@ void receive(TForm1& form, const QByteArray& bytes)
 } // namespace
 
 // The text view with "ANSI Colours" on. With it off, the rendering tests hold as they stand.
-class AnsiRenderTest : public QObject {
+class tst_render_ansi : public QObject {
     Q_OBJECT
 
     std::unique_ptr<TForm1> form;
@@ -261,5 +261,5 @@ private slots:
     }
 };
 
-WINDOW_TEST_MAIN(QApplication, AnsiRenderTest)
-#include "AnsiRenderTest.moc"
+WINDOW_TEST_MAIN(QApplication, tst_render_ansi)
+#include "tst_render_ansi.moc"

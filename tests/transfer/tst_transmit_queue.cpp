@@ -3,7 +3,7 @@
 
 #include <QtTest>
 
-class TransmitQueueTest : public QObject {
+class tst_transmit_queue : public QObject {
     Q_OBJECT
 
 private slots:
@@ -42,5 +42,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TransmitQueueTest)
-#include "TransmitQueueTest.moc"
+QTEST_GUILESS_MAIN(tst_transmit_queue)
+#include "tst_transmit_queue.moc"

@@ -70,7 +70,7 @@ QByteArray randomBlock(QRandomGenerator& random, int size, int lineEndEvery)
 
 } // namespace
 
-class RenderTest : public QObject {
+class tst_render : public QObject {
     Q_OBJECT
 
     std::unique_ptr<TForm1> form;
@@ -323,5 +323,5 @@ private slots:
     }
 };
 
-WINDOW_TEST_MAIN(QApplication, RenderTest)
-#include "RenderTest.moc"
+WINDOW_TEST_MAIN(QApplication, tst_render)
+#include "tst_render.moc"

@@ -8,7 +8,7 @@
 #include <new>
 
 // The hand-over of a worker's call to the thread of its context object.
-class RenderGateTest : public QObject {
+class tst_render_gate : public QObject {
     Q_OBJECT
 
 private slots:
@@ -130,5 +130,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(RenderGateTest)
-#include "RenderGateTest.moc"
+QTEST_MAIN(tst_render_gate)
+#include "tst_render_gate.moc"

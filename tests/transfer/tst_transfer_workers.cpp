@@ -31,7 +31,7 @@ QStringList threadNames()
 } // namespace
 
 // Running workers on the simulated board's channels.
-class TransferWorkersTest : public QObject {
+class tst_transfer_workers : public QObject {
     Q_OBJECT
 
     std::unique_ptr<TForm1> form;
@@ -164,5 +164,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TransferWorkersTest)
-#include "TransferWorkersTest.moc"
+QTEST_MAIN(tst_transfer_workers)
+#include "tst_transfer_workers.moc"

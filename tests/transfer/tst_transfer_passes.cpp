@@ -25,7 +25,7 @@ std::vector<std::string> callsNamed(const std::vector<std::string>& calls, const
 } // namespace
 
 // Single worker passes, run on the test's own thread against the recording library.
-class TransferPassesTest : public QObject {
+class tst_transfer_passes : public QObject {
     Q_OBJECT
 
     FakeLibrary library{FAKE_LIBRARY};
@@ -236,5 +236,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TransferPassesTest)
-#include "TransferPassesTest.moc"
+QTEST_MAIN(tst_transfer_passes)
+#include "tst_transfer_passes.moc"
