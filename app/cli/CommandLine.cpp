@@ -107,22 +107,23 @@ void CommandLine::refuse(const QString& reason)
 
 QString CommandLine::usage()
 {
-    return QStringLiteral(
-        "Usage: QuarnTerm [options] [settings-file]\n"
-        "A serial terminal for the Quarn Board and USB serial ports.\n"
-        "\n"
-        "  settings-file              saved with Save; loaded before the options act\n"
-        "  --connect NAME             connect to the device NAME: its description, its serial\n"
-        "                             number, a tty path, a /dev/serial/by-id/ or by-path/ link,\n"
-        "                             or a network URL (rfc2217://HOST:PORT, socket://HOST:PORT)\n"
-        "  --console                  show the Console page on top\n"
-        "  --log FILE                 write the session log to FILE from the start\n"
-        "  --share unix:PATH|tcp:PORT share the connection on a local socket (PATH made with\n"
-        "                             mode 0600) or on 127.0.0.1:PORT\n"
-        "  --help                     print this help and exit\n"
-        "  --version                  print the version and exit\n"
-        "\n"
-        "SIGUSR1 disconnects and lets the device go; SIGUSR2 connects it again.\n");
+    return QStringLiteral("Usage: QuarnTerm [options] [settings-file]\n"
+                          "A serial terminal for the Quarn Board and USB serial ports.\n"
+                          "\n"
+                          "  settings-file         saved with Save; loaded before the options act\n"
+                          "  --connect NAME        connect to the device NAME: its description, its serial\n"
+                          "                        number, a tty path, a /dev/serial/by-id/ or by-path/\n"
+                          "                        link, or a network URL (rfc2217://HOST:PORT or\n"
+                          "                        socket://HOST:PORT)\n"
+                          "  --console             show the Console page on top\n"
+                          "  --log FILE            write the session log to FILE from the start\n"
+                          "  --share unix:PATH|tcp:PORT\n"
+                          "                        share the connection on a local socket made with mode\n"
+                          "                        0600, or on 127.0.0.1:PORT\n"
+                          "  --help                print this help and exit\n"
+                          "  --version             print the version and exit\n"
+                          "\n"
+                          "SIGUSR1 disconnects and lets the device go; SIGUSR2 connects it again.\n");
 }
 
 int CommandLine::answer(const QString& versionText) const
