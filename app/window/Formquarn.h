@@ -95,8 +95,8 @@ public:
     std::function<std::chrono::system_clock::time_point()> readClock = &std::chrono::system_clock::now;
 
     // Keyboard and clipboard input (Formquarn_input.cpp).
-    void memoTextKeyPress(QChar& key);
-    void memoHexKeyPress(QChar& key);
+    void memoTextKeyPress(QChar key);
+    void memoHexKeyPress(QChar key);
     void buttonPasteClick();
     void buttonCopyClick();
     void buttonClearClick();
