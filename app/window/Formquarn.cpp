@@ -105,9 +105,8 @@ TForm1::TForm1(QWidget* parent)
     connect(ui->menuLoadSettings, &QAction::triggered, this,
             ShowingFailure([this] { menuButtonBigMenuItems2SubItems0Click(); }));
     connect(ui->menuSaveSettings, &QAction::triggered, this, &TForm1::menuButtonBigMenuItems2SubItems1Click);
-    // Direct: the handler writes the character back through the reference.
-    connect(ui->memoText, &TerminalView::keyPress, this, &TForm1::memoTextKeyPress, Qt::DirectConnection);
-    connect(ui->memoHex, &TerminalView::keyPress, this, &TForm1::memoHexKeyPress, Qt::DirectConnection);
+    connect(ui->memoText, &TerminalView::keyPress, this, &TForm1::memoTextKeyPress);
+    connect(ui->memoHex, &TerminalView::keyPress, this, &TForm1::memoHexKeyPress);
     connect(ui->buttonPaste, &QToolButton::clicked, this, &TForm1::buttonPasteClick);
     connect(ui->buttonCopy, &QToolButton::clicked, this, &TForm1::buttonCopyClick);
     connect(ui->buttonClear, &QToolButton::clicked, this, &TForm1::buttonClearClick);

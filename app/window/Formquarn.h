@@ -88,8 +88,8 @@ public:
     void StopThreads();
 
     // Keyboard and clipboard input (Formquarn_input.cpp).
-    void memoTextKeyPress(QChar& key);
-    void memoHexKeyPress(QChar& key);
+    void memoTextKeyPress(QChar key);
+    void memoHexKeyPress(QChar key);
     void buttonPasteClick();
     void buttonCopyClick();
     void buttonClearClick();

@@ -5,41 +5,25 @@
 #include "SendPath.h"
 #include "TerminalRenderer.h"
 #include "TerminalView.h"
+#include "TypedKeys.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QTabWidget>
 
-namespace {
-
-// The device takes the low byte of each UTF-16 code unit; a lone CR gains an LF when the far end
-// wants CR LF line ends.
-void AppendUnit(QByteArray& bytes, QChar unit, bool useCrLf)
+void TForm1::memoTextKeyPress(QChar key)
 {
-    bytes += char(unit.unicode() & 0xFF);
-    if (useCrLf && unit.unicode() == 0x000D)
-        bytes += char(0x0A);
+    if (outThread.isNull())
+        return;
+    const TypedKeys::Typed typed = TypedKeys::Bytes(key, useCrLf);
+    if (localEcho)
+        DisplayEcho(typed.echo);
+    SendBytes(typed.sent);
 }
 
-} // namespace
-
-void TForm1::memoTextKeyPress(QChar& key)
-{
-    if (!outThread.isNull()) {
-        if (localEcho)
-            DisplayEcho(std::uint8_t(key.unicode() & 0xFF));
-        QByteArray bytes;
-        AppendUnit(bytes, key, useCrLf);
-        SendBytes(bytes);
-    }
-    // The view shows only what the echo or the device renders, never the key itself.
-    key = QChar();
-}
-
-void TForm1::memoHexKeyPress(QChar& key)
+void TForm1::memoHexKeyPress(QChar key)
 {
     memoTextKeyPress(key);
-    key = QChar();
 }
 
 void TForm1::buttonPasteClick()
@@ -47,13 +31,8 @@ void TForm1::buttonPasteClick()
     const QString text = QGuiApplication::clipboard()->text();
     if (localEcho)
         render->echoPaste(text);
-    if (!outThread.isNull() && !text.isEmpty()) {
-        QByteArray bytes;
-        bytes.reserve(text.size());
-        for (const QChar unit : text)
-            AppendUnit(bytes, unit, useCrLf);
-        SendBytes(bytes);
-    }
+    if (!outThread.isNull() && !text.isEmpty())
+        SendBytes(TypedKeys::Bytes(text, useCrLf));
     // A held view stays where the user put it; releasing it moves both carets to the end.
     render->showEnd();
     // The ribbon button took the keyboard; the next key belongs to the terminal.
