@@ -3,6 +3,7 @@
 
 #include "BreakHold.h"
 #include "ClickableSubMenus.h"
+#include "CommandLineOptions.h"
 #include "FileStreams.h"
 #include "FormquarnUi.h"
 #include "LineSignals.h"
@@ -11,9 +12,11 @@
 #include "ReceiveRoute.h"
 #include "RibbonPager.h"
 #include "SendPath.h"
+#include "ShareSession.h"
 #include "TerminalRenderer.h"
 #include "TerminalView.h"
 #include "TransferWorkers.h"
+#include "UnixSignalNotifier.h"
 #include "version.h"
 
 #include <QAction>
@@ -31,8 +34,11 @@
 #include <QTabWidget>
 #include <QTimer>
 #include <QToolButton>
+#include <csignal>
 
-TForm1::TForm1(QWidget* parent)
+TForm1::TForm1(QWidget* parent) : TForm1(CommandLineOptions(QCoreApplication::arguments()), parent) {}
+
+TForm1::TForm1(const CommandLineOptions& commandLine, QWidget* parent)
     : QMainWindow(parent), ui(std::make_unique<FormquarnUi>()), lineWatch(std::make_unique<LineWatch>()),
       breakHold(std::make_unique<BreakHold>([this](bool on) { return uartTerminal.SetBreak(on ? 1 : 0); }))
 {
@@ -43,6 +49,9 @@ TForm1::TForm1(QWidget* parent)
     receiveRoute = std::make_unique<ReceiveRoute>(*render);
     // The files take each block before the views, so nothing that holds the views back delays them.
     receiveRoute->addTap(*files);
+    share = std::make_unique<ShareSession>(*sendPath, outThread, *render, localEcho);
+    receiveRoute->addTap(*share);
+    releaseSignals = std::make_unique<UnixSignalNotifier>(QList<int>{SIGUSR1, SIGUSR2});
     transferWorkers = std::make_unique<TransferWorkers>(
         uartTerminal, inThread, outThread, this, [this](const ReceivedBlock& block) { ReceiveBlock(block); },
         readClock, [this] { ShowCurrentFailure(); });
@@ -122,6 +131,10 @@ TForm1::TForm1(QWidget* parent)
             ui->timerHoldStatus->start();
     });
     connect(files.get(), &FileStreams::stopNeeded, this, &TForm1::StopFileStream);
+    connect(ui->buttonShare, &QToolButton::clicked, this, &TForm1::buttonShareClick);
+    connect(share.get(), &ShareSession::changed, this, &TForm1::ShowShareState);
+    connect(releaseSignals.get(), &UnixSignalNotifier::raised, this,
+            [this](int number) { ShowingFailure([this, number] { SignalRaised(number); })(); });
     connect(ui->buttonFindNext, &QToolButton::clicked, this, &TForm1::buttonFindNextClick);
     connect(ui->buttonFindPrevious, &QToolButton::clicked, this, &TForm1::buttonFindPreviousClick);
     connect(ui->editFind, &QLineEdit::returnPressed, this, &TForm1::buttonFindNextClick);
@@ -139,8 +152,35 @@ TForm1::TForm1(QWidget* parent)
 
     ShowStartState();
     // Only the controls are set: no device is open yet, the next connect applies them.
-    if (const QStringList arguments = QCoreApplication::arguments(); arguments.size() == 2)
-        LoadSettingsFile(arguments.at(1));
+    if (const std::optional<QString>& file = commandLine.settingsFile())
+        LoadSettingsFile(*file);
+}
+
+void TForm1::ActOnOptions(const CommandLineOptions& commandLine)
+{
+    if ((commandLine.logFile() || commandLine.share()) && !ui->menuFilePage->isChecked())
+        ui->menuFilePage->trigger();
+    if (const std::optional<QString>& log = commandLine.logFile())
+        ShowingFailure([this, log] { ToggleFileStream(FileKind::Log, *log); })();
+    if (commandLine.share() && !share->start(commandLine.share()->text())) {
+        CommandLineOptions::complain(share->errorString());
+        ShowError(share->errorString());
+    }
+    const std::optional<QString>& name = commandLine.connectName();
+    bool connected = false;
+    if (name)
+        ShowingFailure([&] { connected = ConnectNamed(*name); })();
+    if (!name || connected)
+        return;
+    // With "Reconnect When Back" from the settings file the name is awaited as a lost device is.
+    const bool waits = ui->connectTypeReconnect->isChecked();
+    connectNotice = QStringLiteral("no device is named ") + *name;
+    CommandLineOptions::complain(waits ? connectNotice + QStringLiteral("; waiting for it") : connectNotice);
+    if (waits) {
+        awaitedName = *name;
+        ui->timerReconnect->start();
+    }
+    UpdateStatusBar();
 }
 
 TForm1::~TForm1() = default;

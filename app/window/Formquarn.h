@@ -18,6 +18,7 @@
 class FormquarnUi;
 struct FileDialogDefinition;
 class BreakHold;
+class CommandLineOptions;
 class FileStreams;
 class LineWatch;
 class QAction;
@@ -25,10 +26,12 @@ class QFile;
 class QMenu;
 class ReceiveRoute;
 class SendPath;
+class ShareSession;
 class TerminalRenderer;
 class TInThread;
 class TOutThread;
 class TransferWorkers;
+class UnixSignalNotifier;
 struct ReceivedBlock;
 enum class FileKind;
 
@@ -37,8 +40,13 @@ enum class FileKind;
 class TForm1 : public QMainWindow {
     Q_OBJECT
 public:
+    // The settings file of the application's own arguments, if they name one.
     explicit TForm1(QWidget* parent = nullptr);
+    // Loads the settings file commandLine names; its options act in ActOnOptions.
+    explicit TForm1(const CommandLineOptions& commandLine, QWidget* parent = nullptr);
     ~TForm1() override;
+    // After the window is shown: --log, --share, --connect and --console, in this order.
+    void ActOnOptions(const CommandLineOptions& commandLine);
 
     const std::unique_ptr<FormquarnUi> ui;
 
@@ -125,6 +133,11 @@ public:
     // Reconnect when the lost device comes back (Formquarn_reconnect.cpp).
     void connectTypeReconnectClick();
     void timerReconnectTimer();
+    // SIGUSR1 lets the device go, and keeps "Reconnect When Back" from taking it again; SIGUSR2
+    // connects it again with the settings shown now.
+    void SignalRaised(int signalNumber);
+    // --connect: false when nothing listed has that name, even after adding it as a port.
+    bool ConnectNamed(const QString& name);
 
     // Ports added at run time (Formquarn_ports.cpp).
     void connectTypeAddPortClick();
@@ -142,6 +155,13 @@ public:
 
     // File page and its streams (Formquarn_files.cpp).
     void menuFilePageClick();
+    // "Share..." and "Stop"; the status panel and the caption follow the share.
+    void buttonShareClick();
+    void ShowShareState();
+    std::unique_ptr<ShareSession> share;
+    // Asks where to share, empty when cancelled; tests put their own answer here.
+    std::function<QString()> chooseShareAddress = [this] { return AskShareAddress(); };
+    QString AskShareAddress();
     // As "Stop" does; nothing when the stream is not open.
     void StopFileStream(FileKind kind);
     // Asks for a file name, empty when cancelled; tests put their own choice here.
@@ -236,8 +256,8 @@ private:
 
     // Every control in its start state; the settings file named on the command line goes after it.
     void ShowStartState();
-    // Opens or stops the stream of kind from its button.
-    void ToggleFileStream(FileKind kind);
+    // Opens or stops the stream of kind from its button; opens chosen, when given, without asking.
+    void ToggleFileStream(FileKind kind, const QString& chosen = {});
     void FindInActiveView(bool next);
     // The log leaves escape sequences out while "ANSI Colours" is on, and starts each sequence anew.
     void RestartLogEscapes();
@@ -251,6 +271,11 @@ private:
     // waits for while "Reconnect When Back" is on.
     std::optional<DeviceIdentity> connectedDevice;
     std::optional<DeviceIdentity> awaitedDevice;
+    // The device SIGUSR1 let go; the name --connect waits for; why --connect did not connect.
+    std::optional<DeviceIdentity> releasedDevice;
+    std::optional<QString> awaitedName;
+    QString connectNotice;
+    std::unique_ptr<UnixSignalNotifier> releaseSignals;
     // Tells the reconnect's looks when an awaited network port takes connections again.
     PortProbe portProbe;
     // Look at uartTerminal's input lines while connected and hold its break; declared after it,

@@ -4,10 +4,14 @@
 #include "FileStreams.h"
 #include "FormquarnUi.h"
 #include "RibbonPager.h"
+#include "ShareSession.h"
 #include "TerminalRenderer.h"
 
 #include <QAction>
+#include <QInputDialog>
+#include <QLabel>
 #include <QSpinBox>
+#include <QStandardPaths>
 #include <QToolButton>
 
 void TForm1::menuFilePageClick()
@@ -22,6 +26,34 @@ void TForm1::menuFilePageClick()
     ui->tbPager->setPageReachable(ui->pageNextRelease, on);
     for (QToolButton* button : {ui->buttonSend, ui->buttonReceive, ui->buttonLog})
         button->setEnabled(on && !files->anyOpen());
+    // Its "Stop" goes with the page.
+    if (!on)
+        share->stop();
+}
+
+void TForm1::buttonShareClick()
+{
+    if (share->isSharing()) {
+        share->stop();
+    } else if (const QString address = chooseShareAddress(); !address.isEmpty() && !share->start(address)) {
+        ShowError(share->errorString());
+    }
+    FocusActiveView();
+}
+
+QString TForm1::AskShareAddress()
+{
+    const QString folder = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
+    return QInputDialog::getText(this, QStringLiteral("Share"), QStringLiteral("unix:PATH or tcp:PORT:"),
+                                 QLineEdit::Normal, QStringLiteral("unix:%1/QuarnTerm.sock").arg(folder));
+}
+
+void TForm1::ShowShareState()
+{
+    ui->buttonShare->setText(share->isSharing() ? QStringLiteral("Stop") : QStringLiteral("Share..."));
+    ui->statusShare->setText(share->statusText());
+    ui->statusShare->setToolTip(share->addressText());
+    ui->statusShare->setVisible(share->isSharing());
 }
 
 void TForm1::StopFileStream(FileKind kind)

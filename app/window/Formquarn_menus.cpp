@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "Formquarn.h"
 
+#include "ConnectTarget.h"
 #include "FormquarnUi.h"
 #include "MenuEntryTag.h"
 
@@ -172,4 +173,29 @@ void TForm1::ShowConnectType()
 {
     ui->connectTypeBoard->setChecked(terminalOnly == 0);
     ui->connectTypeTerminal->setChecked(terminalOnly != 0);
+}
+
+bool TForm1::ConnectNamed(const QString& name)
+{
+    const auto find = [&] {
+        QList<ConnectTarget::Entry> entries;
+        const std::uint32_t count = uartList.EnumerateDevices();
+        for (std::uint32_t i = 0; i < count; ++i)
+            entries.append({listText(uartList.GetDescription(i)), listText(uartList.GetSerialNumber(i)),
+                            IsBoardEntry(uartList, i)});
+        return ConnectTarget::find(name, entries);
+    };
+    std::optional<ConnectTarget::Match> match = find();
+    if (const std::optional<QString> port = match ? std::nullopt : ConnectTarget::portToAdd(name)) {
+        if (addedPorts.add(uartList, *port) == ZU_OK)
+            match = find();
+    }
+    if (!match)
+        return false;
+    // As the application menu's entry of that device connects it.
+    terminalOnly = match->board ? 0 : 1;
+    ShowConnectType();
+    connectNotice.clear();
+    ConnectDevice(std::uint32_t(match->index), ConnectOrigin::ApplicationMenu);
+    return true;
 }

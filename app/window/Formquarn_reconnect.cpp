@@ -5,6 +5,7 @@
 
 #include <QAction>
 #include <QTimer>
+#include <csignal>
 
 void TForm1::connectTypeReconnectClick()
 {
@@ -27,10 +28,11 @@ void TForm1::WaitFor(const DeviceIdentity& device)
 
 void TForm1::EndWaiting()
 {
-    if (!awaitedDevice)
+    if (!awaitedDevice && !awaitedName)
         return;
     ui->timerReconnect->stop();
     awaitedDevice.reset();
+    awaitedName.reset();
     UpdateStatusBar();
 }
 
@@ -48,6 +50,11 @@ std::optional<std::uint32_t> TForm1::FindDevice(CUart& channel, const DeviceIden
 
 void TForm1::timerReconnectTimer()
 {
+    if (awaitedName) {
+        if (ConnectNamed(*awaitedName))
+            EndWaiting();
+        return;
+    }
     const DeviceIdentity device = *awaitedDevice;
     // The menus' list is listed afresh: an open menu's entries name their devices by caption, so
     // they still connect what they show.
@@ -74,6 +81,35 @@ void TForm1::timerReconnectTimer()
 
 QString TForm1::IdleTerminalText() const
 {
-    return awaitedDevice ? QStringLiteral("waiting for ") + awaitedDevice->caption
-                         : QStringLiteral("disconnected");
+    if (awaitedDevice || awaitedName)
+        return QStringLiteral("waiting for ") + (awaitedDevice ? awaitedDevice->caption : *awaitedName);
+    return connectNotice.isEmpty() ? QStringLiteral("disconnected") : connectNotice;
+}
+
+void TForm1::SignalRaised(int signalNumber)
+{
+    if (signalNumber == SIGUSR1) {
+        // A flasher takes the device now: nothing connects it again before SIGUSR2.
+        if (connectedDevice || awaitedDevice)
+            releasedDevice = connectedDevice ? connectedDevice : awaitedDevice;
+        buttonDisconnectClick();
+        return;
+    }
+    const std::optional<DeviceIdentity> device = connectedDevice ? connectedDevice : releasedDevice;
+    if (!device)
+        return;
+    EndWaiting();
+    releasedDevice.reset();
+    const std::optional<std::uint32_t> index = FindDevice(uartList, *device);
+    if (!index) {
+        if (ui->connectTypeReconnect->isChecked())
+            WaitFor(*device);
+        else
+            releasedDevice = device;
+        UpdateStatusBar();
+        return;
+    }
+    terminalOnly = device->terminalOnly;
+    ShowConnectType();
+    ConnectDevice(index, device->origin);
 }

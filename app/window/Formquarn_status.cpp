@@ -79,7 +79,7 @@ void TForm1::buttonLogClick()
 
 // One file button: opens its stream from the dialog's choice, or closes it again. While a stream is
 // open the other buttons are disabled, so at most one stream is open at a time.
-void TForm1::ToggleFileStream(FileKind kind)
+void TForm1::ToggleFileStream(FileKind kind, const QString& chosen)
 {
     struct FileButton {
         QToolButton* button;
@@ -99,7 +99,7 @@ void TForm1::ToggleFileStream(FileKind kind)
         }
     };
     if (!files->isOpen(kind)) {
-        const QString path = chooseFile(own.dialog);
+        const QString path = chosen.isEmpty() ? chooseFile(own.dialog) : chosen;
         if (!path.isEmpty()) {
             files->open(kind, path);
             enableOthers(false);

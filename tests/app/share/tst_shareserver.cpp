@@ -171,6 +171,8 @@ private slots:
     void bytesGoBothWays();
     void aClientThatStopsReadingIsDropped_data();
     void aClientThatStopsReadingIsDropped();
+    void aClientThatStopsSendingStillReads_data();
+    void aClientThatStopsSendingStillReads();
     void theSeventeenthIsRefused();
     void listensOnTheLoopbackAddressOnly();
     void socketFile_data();
@@ -305,6 +307,41 @@ void TestShareServer::aClientThatStopsReadingIsDropped()
     QCOMPARE(server.clientCount(), 1);
 }
 
+void TestShareServer::aClientThatStopsSendingStillReads_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("program");
+    QTest::newRow("socat on unix") << "unix"
+                                   << "socat";
+    QTest::newRow("python on tcp") << "tcp"
+                                   << "python";
+}
+
+void TestShareServer::aClientThatStopsSendingStillReads()
+{
+    QFETCH(QString, kind);
+    QFETCH(QString, program);
+    ShareServer server;
+    QSignalSpy fromClients(&server, &ShareServer::clientBytes);
+    QVERIFY(startShare(server, kind));
+    const std::unique_ptr<RealClient> asking = relay(program, kind);
+    QTRY_COMPARE(server.clientCount(), 1);
+    // As "printf 'status\r' | socat - UNIX-CONNECT:PATH" does.
+    asking->send("status\r");
+    asking->closeInput();
+    QTRY_COMPARE(joined(fromClients), QByteArray("status\r"));
+    server.deliver("baud=9600\r\n", 11);
+    QTRY_COMPARE(asking->received(), QByteArray("baud=9600\r\n"));
+    QCOMPARE(server.clientCount(), 1);
+    // Gone both ways, a unix client is dropped at once.
+    if (kind == u"unix") {
+        const std::unique_ptr<RealClient> leaving = relay(QStringLiteral("python"), kind);
+        QTRY_COMPARE(server.clientCount(), 2);
+        leaving->process.kill();
+        QTRY_COMPARE(server.clientCount(), 1);
+    }
+}
+
 void TestShareServer::theSeventeenthIsRefused()
 {
     ShareServer server;
@@ -313,7 +350,8 @@ void TestShareServer::theSeventeenthIsRefused()
     QTRY_COMPARE(crowd->received(), ShareServer::refusal());
     QCOMPARE(server.clientCount(), ShareServer::kMaxClients);
     crowd->closeInput();
-    QTRY_COMPARE(server.clientCount(), 0);
+    // Over TCP a client that went looks like one that only stopped sending, until a write fails.
+    QTRY_VERIFY((server.deliver("x", 1), server.clientCount() == 0));
     // Places come free again.
     const std::unique_ptr<RealClient> next = relay(QStringLiteral("python"), QStringLiteral("tcp"));
     QTRY_COMPARE(server.clientCount(), 1);
