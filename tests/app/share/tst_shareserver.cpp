@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: MIT
 #include "NativeFileName.h"
+#include "RealClient.h"
 #include "ShareClient.h"
 #include "ShareServer.h"
 
@@ -15,33 +16,6 @@
 #include <unistd.h>
 
 namespace {
-
-// Connects to argv[1] ("unix" or "tcp") at argv[2] (the path's bytes in hex, or the port on
-// argv[3], the host), copies standard input to the socket and the socket to standard output until
-// the socket ends.
-const char kRelay[] = R"(
-import os, socket, sys, threading
-kind, where, host = sys.argv[1], sys.argv[2], sys.argv[3]
-if kind == 'unix':
-    s = socket.socket(socket.AF_UNIX)
-    s.connect(bytes.fromhex(where))
-else:
-    s = socket.create_connection((host, int(where)))
-def up():
-    while True:
-        b = os.read(0, 65536)
-        if not b:
-            s.shutdown(socket.SHUT_WR)
-            return
-        s.sendall(b)
-threading.Thread(target=up, daemon=True).start()
-while True:
-    b = s.recv(65536)
-    if not b:
-        break
-    sys.stdout.buffer.write(b)
-    sys.stdout.buffer.flush()
-)";
 
 // Connects as the relay does, with a small receive buffer, and never reads; waits to be killed.
 const char kSleeper[] = R"(
@@ -70,41 +44,6 @@ sys.stdout.buffer.write(got)
 sys.stdout.buffer.flush()
 sys.stdin.read()
 )";
-
-// A client program and what it has written to standard output so far.
-class RealClient {
-public:
-    RealClient(const QString& program, const QStringList& arguments)
-    {
-        process.setProgram(program);
-        process.setArguments(arguments);
-        process.start();
-    }
-    static std::unique_ptr<RealClient> python(const char* script, const QStringList& arguments)
-    {
-        return std::make_unique<RealClient>(QStringLiteral("python3"),
-                                            QStringList{QStringLiteral("-c"), QString::fromUtf8(script)} +
-                                                arguments);
-    }
-    ~RealClient()
-    {
-        process.kill();
-        process.waitForFinished();
-    }
-    bool started() { return process.waitForStarted(); }
-    const QByteArray& received()
-    {
-        output += process.readAllStandardOutput();
-        return output;
-    }
-    void send(const QByteArray& bytes) { process.write(bytes); }
-    void closeInput() { process.closeWriteChannel(); }
-
-    QProcess process;
-
-private:
-    QByteArray output;
-};
 
 QByteArray everyByte(int times)
 {
@@ -213,7 +152,7 @@ std::unique_ptr<RealClient> TestShareServer::relay(const QString& program, const
         return std::make_unique<RealClient>(
             QStringLiteral("socat"),
             QStringList{QStringLiteral("-"), QStringLiteral("UNIX-CONNECT:") + socketPath});
-    return RealClient::python(kRelay, {kind, pythonAddress(kind), QStringLiteral("127.0.0.1")});
+    return RealClient::python(RealClient::kRelay, {kind, pythonAddress(kind), QStringLiteral("127.0.0.1")});
 }
 
 QString TestShareServer::pythonAddress(const QString& kind) const
@@ -363,7 +302,7 @@ void TestShareServer::listensOnTheLoopbackAddressOnly()
     QVERIFY(startShare(server, QStringLiteral("tcp")));
     // Another loopback address reaches a socket bound to every address, but not this one.
     const std::unique_ptr<RealClient> elsewhere = RealClient::python(
-        kRelay, {QStringLiteral("tcp"), QString::number(port), QStringLiteral("127.0.0.2")});
+        RealClient::kRelay, {QStringLiteral("tcp"), QString::number(port), QStringLiteral("127.0.0.2")});
     QVERIFY(elsewhere->process.waitForFinished());
     QVERIFY(elsewhere->process.readAllStandardError().contains("ConnectionRefusedError"));
     const std::unique_ptr<RealClient> here = relay(QStringLiteral("python"), QStringLiteral("tcp"));
