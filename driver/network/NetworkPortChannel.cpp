@@ -2,6 +2,7 @@
 #include "NetworkPortChannel.h"
 
 #include "OpenMessage.h"
+#include "SerialLine.h"
 #include "TcpConnect.h"
 
 #include <poll.h>
@@ -19,8 +20,6 @@ using Command = TelnetSession::Command;
 constexpr std::size_t kChunk = 64 * 1024;
 // A flood is taken in a few chunks a call, so a waiting setter or closer gets its turn.
 constexpr int kReadRounds = 4;
-constexpr uint8_t kStandardXoff = 0x13;
-constexpr uint8_t kStandardXon = 0x11;
 
 // SET-CONTROL values.
 constexpr uint8_t kFlowNone = 1;
@@ -371,7 +370,8 @@ ZU_STATUS NetworkPortChannel::setFlowControl(uint16_t flow, uint8_t xoffChar, ui
 {
     constexpr uint8_t kFlows[] = {kFlowNone, kFlowHardware, kFlowDsr, kFlowXonXoff};
     // The option has no way to name other flow characters.
-    if (session_ && flow == ZU_FLOW_XON_XOFF && (xoffChar != kStandardXoff || xonChar != kStandardXon))
+    if (session_ && flow == ZU_FLOW_XON_XOFF &&
+        (xoffChar != SerialLine::kXoff || xonChar != SerialLine::kXon))
         return isLost() ? ZU_STATUS(ZU_DEVICE_LOST) : ZU_STATUS(ZU_NOT_SUPPORTED);
     return exchangeByte(TelnetSession::kSetControl, kFlows[flow]);
 }

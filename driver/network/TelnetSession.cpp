@@ -1,14 +1,14 @@
 // SPDX-License-Identifier: MIT
 #include "TelnetSession.h"
 
+#include "SerialLine.h"
+
 using namespace Telnet;
 
 namespace {
 
 constexpr uint8_t kBinary = 0;
 constexpr uint8_t kSuppressGoAhead = 3;
-// A rate the server rounds to its clock is still the rate asked for.
-constexpr uint64_t kBaudTolerancePercent = 3;
 constexpr uint8_t kBreakOn = 5;
 constexpr uint8_t kBreakOff = 6;
 
@@ -114,10 +114,7 @@ bool TelnetSession::grants(Command command, const std::vector<uint8_t>& value,
     if (command == kSetBaudRate) {
         if (value.size() != 4 || answer.size() != 4)
             return false;
-        const uint64_t asked = rate(value);
-        const uint64_t got = rate(answer);
-        const uint64_t difference = got > asked ? got - asked : asked - got;
-        return difference * 100 <= asked * kBaudTolerancePercent;
+        return SerialLine::SameBaud(rate(value), rate(answer));
     }
     if (command == kSetControl && !value.empty() && (value[0] == kBreakOn || value[0] == kBreakOff))
         return !answer.empty() && (answer[0] == kBreakOn || answer[0] == kBreakOff);

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: MIT
-#include "Formquarn.h"
+#include "TransferWorkers.h"
 
 #include "Quarnthread.h"
-#include "TransmitQueue.h"
+#include "RenderGate.h"
 
 namespace {
 
@@ -17,23 +17,40 @@ template <typename Worker> Worker* startWorker(Worker* worker)
 
 } // namespace
 
-void TForm1::StartThreads()
+TransferWorkers::TransferWorkers(CUart& uart, QPointer<TInThread>& inThread, QPointer<TOutThread>& outThread,
+                                 QObject* context, ReceivedSink sink, const ReadClock& clock,
+                                 std::function<void()> failed)
+    : uart(uart), inThread(inThread), outThread(outThread), sink(std::move(sink)), clock(clock),
+      renderGate(std::make_shared<RenderGate>(context, std::move(failed)))
 {
-    inThread = new TInThread([this](const ReceivedBlock& block) { ReceiveBlock(block); }, &uartTerminal,
-                             renderGate, readClock);
-    // The timer may rest; a lost device must still be noticed on its next tick.
-    connect(inThread, &TInThread::channelClosed, this, &TForm1::WakeTimer1, Qt::QueuedConnection);
+}
+
+TransferWorkers::~TransferWorkers()
+{
+    stop();
+    // A block still waiting for the context is dropped rather than rendered into a dead one.
+    renderGate->close();
+    for (const QPointer<QThread>& worker : std::as_const(workers)) {
+        if (worker) {
+            worker->wait();
+            delete worker.data();
+        }
+    }
+}
+
+void TransferWorkers::start()
+{
+    inThread = new TInThread(sink, &uart, renderGate, clock);
+    connect(inThread, &TInThread::channelClosed, this, &TransferWorkers::channelClosed,
+            Qt::DirectConnection);
     startWorker(inThread.data());
-    outThread = new TOutThread(&uartTerminal);
-    connect(outThread, &TOutThread::roomMade, this, &TForm1::FeedTransmitBuffer, Qt::QueuedConnection);
+    outThread = new TOutThread(&uart);
     startWorker(outThread.data());
     workers.removeAll(nullptr);
     workers << inThread.data() << outThread.data();
-    // A file chosen for sending while disconnected goes now.
-    FeedTransmitBuffer();
 }
 
-void TForm1::StopThreads()
+void TransferWorkers::stop()
 {
     // Both are asked first, so their last passes end side by side; once each has been waited
     // out of its channel, neither touches the channel again. Workers are deleted only by this
@@ -48,18 +65,4 @@ void TForm1::StopThreads()
         outThread->WaitOutOfChannel();
     inThread = nullptr;
     outThread = nullptr;
-    // What was typed or pasted for this connection must not go out on the next one.
-    transmitQueue->clear();
-    typedBeforeSend = 0;
-}
-
-void TForm1::FinishStoppedWorkers()
-{
-    for (const QPointer<QThread>& worker : std::as_const(workers)) {
-        if (worker) {
-            worker->wait();
-            delete worker.data();
-        }
-    }
-    workers.clear();
 }
