@@ -4,6 +4,7 @@
 #include "BreakHold.h"
 #include "ClickableSubMenus.h"
 #include "CommandLineOptions.h"
+#include "Connection.h"
 #include "FileStreams.h"
 #include "FormquarnUi.h"
 #include "LineSignals.h"
@@ -38,7 +39,7 @@
 
 TForm1::TForm1(QWidget* parent) : TForm1(CommandLineOptions(QCoreApplication::arguments()), parent) {}
 
-TForm1::TForm1(const CommandLineOptions& commandLine, QWidget* parent)
+TForm1::TForm1(const CommandLineOptions& options, QWidget* parent)
     : QMainWindow(parent), ui(std::make_unique<FormquarnUi>()), lineWatch(std::make_unique<LineWatch>()),
       breakHold(std::make_unique<BreakHold>([this](bool on) { return uartTerminal.SetBreak(on ? 1 : 0); }))
 {
@@ -55,6 +56,39 @@ TForm1::TForm1(const CommandLineOptions& commandLine, QWidget* parent)
     transferWorkers = std::make_unique<TransferWorkers>(
         uartTerminal, inThread, outThread, this, [this](const ReceivedBlock& block) { ReceiveBlock(block); },
         readClock, [this] { ShowCurrentFailure(); });
+    connection = std::make_unique<Connection>(
+        uartTerminal, uartBoard, uartList, terminalOnly, *ui->Timer1, *ui->timerReconnect,
+        Connection::Steps{
+            [this] { ApplyUartSettings(); },
+            [this](const QString& description) {
+                setWindowTitle(description);
+                ui->tbPager->setCaption(windowTitle());
+                StartThreads();
+                StartLineWatch();
+            },
+            [this] { SetBoardControlsEnabled(false); },
+            [this] {
+                ui->buttonEnableSPY->setEnabled(true);
+                ui->buttonEnableUART->setEnabled(true);
+                UpdateBoardControl();
+            },
+            [this] {
+                const bool workersRan = !outThread.isNull();
+                StopLineWatch();
+                StopThreads();
+                return workersRan;
+            },
+            [this](bool workersRan) {
+                // The rest of a file being sent is not for the next connection.
+                if (workersRan)
+                    StopFileStream(FileKind::Send);
+                render->restartColours();
+                RestartLogEscapes();
+            },
+            [this] { return ui->connectTypeReconnect->isChecked(); }, [this] { ShowConnectType(); },
+            [this] { return UpdateStatusBar(); }, [this] { return logFile || receiveFile || sendFile; },
+            [this](const CUart& channel, std::uint32_t index) { return DeviceCaption(channel, index); },
+            &TForm1::IsBoardEntry});
 
     // Event table.
     connect(ui->menuButtonBigExit, &QPushButton::clicked, this, &TForm1::menuButtonBigButtons0Click);
@@ -72,8 +106,12 @@ TForm1::TForm1(const CommandLineOptions& commandLine, QWidget* parent)
     connect(ui->menuDisconnect, &QAction::triggered, this, &TForm1::menuButtonBigDisconnect);
     connect(ui->Timer1, &QTimer::timeout, this, &TForm1::Timer1Timer);
     // The timer may rest; a lost device must still be noticed on its next tick.
-    connect(transferWorkers.get(), &TransferWorkers::channelClosed, this, &TForm1::WakeTimer1,
+    connect(transferWorkers.get(), &TransferWorkers::channelClosed, connection.get(), &Connection::wakeTimer,
             Qt::QueuedConnection);
+    connect(connection.get(), &Connection::connected, this, &TForm1::ShowConnected);
+    connect(connection.get(), &Connection::failed, this, &TForm1::ShowConnected);
+    connect(connection.get(), &Connection::disconnected, this, &TForm1::ShowDisconnected);
+    connect(connection.get(), &Connection::waitEnded, this, &TForm1::UpdateStatusBar);
     // A reconnect applies the settings, whose baud text may be no number.
     connect(ui->timerReconnect, &QTimer::timeout, this, ShowingFailure([this] { timerReconnectTimer(); }));
     // Text changes, so typing into the baud box applies each edit; clicks, so setting a box from
@@ -131,10 +169,6 @@ TForm1::TForm1(const CommandLineOptions& commandLine, QWidget* parent)
             ui->timerHoldStatus->start();
     });
     connect(files.get(), &FileStreams::stopNeeded, this, &TForm1::StopFileStream);
-    connect(ui->buttonShare, &QToolButton::clicked, this, &TForm1::buttonShareClick);
-    connect(share.get(), &ShareSession::changed, this, &TForm1::ShowShareState);
-    connect(releaseSignals.get(), &UnixSignalNotifier::raised, this,
-            [this](int number) { ShowingFailure([this, number] { SignalRaised(number); })(); });
     connect(ui->buttonFindNext, &QToolButton::clicked, this, &TForm1::buttonFindNextClick);
     connect(ui->buttonFindPrevious, &QToolButton::clicked, this, &TForm1::buttonFindPreviousClick);
     connect(ui->editFind, &QLineEdit::returnPressed, this, &TForm1::buttonFindNextClick);
@@ -150,37 +184,39 @@ TForm1::TForm1(const CommandLineOptions& commandLine, QWidget* parent)
         }
     }
 
+    connect(ui->buttonShare, &QToolButton::clicked, this, &TForm1::buttonShareClick);
+    connect(share.get(), &ShareSession::changed, this, &TForm1::ShowShareState);
+    // A connect applies the settings, whose baud text may be no number.
+    connect(releaseSignals.get(), &UnixSignalNotifier::raised, this, [this](int number) {
+        ShowingFailure(
+            [this, number] { number == SIGUSR1 ? connection->release() : connection->resume(); })();
+    });
+
     ShowStartState();
     // Only the controls are set: no device is open yet, the next connect applies them.
-    if (const std::optional<QString>& file = commandLine.settingsFile())
+    if (const std::optional<QString>& file = options.settingsFile())
         LoadSettingsFile(*file);
 }
 
-void TForm1::ActOnOptions(const CommandLineOptions& commandLine)
+void TForm1::ActOnOptions(const CommandLineOptions& options)
 {
-    if ((commandLine.logFile() || commandLine.share()) && !ui->menuFilePage->isChecked())
+    if ((options.logFile() || options.share()) && !ui->menuFilePage->isChecked())
         ui->menuFilePage->trigger();
-    if (const std::optional<QString>& log = commandLine.logFile())
+    if (const std::optional<QString>& log = options.logFile())
         ShowingFailure([this, log] { ToggleFileStream(FileKind::Log, *log); })();
-    if (commandLine.share() && !share->start(commandLine.share()->text())) {
+    if (options.share() && !share->start(options.share()->text())) {
         CommandLineOptions::complain(share->errorString());
         ShowError(share->errorString());
     }
-    const std::optional<QString>& name = commandLine.connectName();
-    bool connected = false;
-    if (name)
-        ShowingFailure([&] { connected = ConnectNamed(*name); })();
-    if (!name || connected)
-        return;
-    // With "Reconnect When Back" from the settings file the name is awaited as a lost device is.
-    const bool waits = ui->connectTypeReconnect->isChecked();
-    connectNotice = QStringLiteral("no device is named ") + *name;
-    CommandLineOptions::complain(waits ? connectNotice + QStringLiteral("; waiting for it") : connectNotice);
-    if (waits) {
-        awaitedName = *name;
-        ui->timerReconnect->start();
+    if (const std::optional<QString>& name = options.connectName()) {
+        bool named = true;
+        ShowingFailure([&] {
+            named = connection->connectNamed(
+                *name, [this](const QString& port) { return addedPorts.add(uartList, port) == ZU_OK; });
+        })();
+        if (!named)
+            CommandLineOptions::complain(connection->idleText());
     }
-    UpdateStatusBar();
 }
 
 TForm1::~TForm1() = default;
@@ -233,7 +269,7 @@ void TForm1::ShowCurrentFailure()
 {
     QuarnApplication::showCurrentFailure();
     // The handler stopped part way, maybe past a change that its own refresh would have shown.
-    WakeTimer1();
+    connection->wakeTimer();
 }
 
 void TForm1::menuButtonBigButtons0Click()

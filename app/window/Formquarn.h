@@ -3,7 +3,6 @@
 #define FORMQUARN_H
 
 #include "AddedPorts.h"
-#include "PortProbe.h"
 #include "Uart.h"
 
 #include <QByteArray>
@@ -19,6 +18,7 @@ class FormquarnUi;
 struct FileDialogDefinition;
 class BreakHold;
 class CommandLineOptions;
+class Connection;
 class FileStreams;
 class LineWatch;
 class QAction;
@@ -42,11 +42,11 @@ class TForm1 : public QMainWindow {
 public:
     // The settings file of the application's own arguments, if they name one.
     explicit TForm1(QWidget* parent = nullptr);
-    // Loads the settings file commandLine names; its options act in ActOnOptions.
-    explicit TForm1(const CommandLineOptions& commandLine, QWidget* parent = nullptr);
+    // Loads the settings file the options name; the other options act in ActOnOptions.
+    explicit TForm1(const CommandLineOptions& options, QWidget* parent = nullptr);
+    // Once the window shows: --log, --share, --connect and --console, in this order.
+    void ActOnOptions(const CommandLineOptions& options);
     ~TForm1() override;
-    // After the window is shown: --log, --share, --connect and --console, in this order.
-    void ActOnOptions(const CommandLineOptions& commandLine);
 
     const std::unique_ptr<FormquarnUi> ui;
 
@@ -82,16 +82,16 @@ public:
     void DisplayEcho(std::uint8_t byte);
     void AppendByte(std::uint8_t byte);
 
-    // Hold (Formquarn_hold.cpp): while "Hold" is down, what would change the views waits.
+    // Hold (Formquarn_render.cpp): while "Hold" is down, what would change the views waits.
     void buttonHoldToggled(bool down);
     void UpdateHoldStatus();
 
-    // Find (Formquarn_find.cpp).
+    // Find (Formquarn_input.cpp).
     void buttonFindNextClick();
     void buttonFindPreviousClick();
     void editFindEdited();
 
-    // Transfer threads (Formquarn_threads.cpp).
+    // Transfer threads (Formquarn_render.cpp).
     void StartThreads();
     void StopThreads();
 
@@ -128,24 +128,18 @@ public:
     void buttonDisconnectClick();
     void menuButtonBigDisconnect();
     void Timer1Timer();
-    std::int32_t timerTicks = 0;
-
-    // Reconnect when the lost device comes back (Formquarn_reconnect.cpp).
+    // Reconnect when the lost device comes back.
     void connectTypeReconnectClick();
     void timerReconnectTimer();
-    // SIGUSR1 lets the device go, and keeps "Reconnect When Back" from taking it again; SIGUSR2
-    // connects it again with the settings shown now.
-    void SignalRaised(int signalNumber);
-    // --connect: false when nothing listed has that name, even after adding it as a port.
-    bool ConnectNamed(const QString& name);
 
-    // Ports added at run time (Formquarn_ports.cpp).
+    // Ports added at run time (Formquarn_menus.cpp).
     void connectTypeAddPortClick();
     // Adds the comma-separated port names; a box tells why when the library refuses them.
     void AddPorts(const QString& names);
 
     // Status bar and file controls (Formquarn_status.cpp).
-    void UpdateStatusBar();
+    // True when every panel was rebuilt.
+    bool UpdateStatusBar();
     void buttonSendClick();
     void buttonReceiveClick();
     void buttonLogClick();
@@ -153,7 +147,7 @@ public:
     std::int32_t statusCalls = 0;
     void ShowSendProgress();
 
-    // File page and its streams (Formquarn_files.cpp).
+    // File page and its streams (Formquarn_status.cpp).
     void menuFilePageClick();
     // "Share..." and "Stop"; the status panel and the caption follow the share.
     void buttonShareClick();
@@ -173,7 +167,7 @@ public:
     void UpdateBoardControl();
     void SetBoardControlsEnabled(bool enabled);
 
-    // Input lines and break (Formquarn_lines.cpp).
+    // Input lines and break (Formquarn_board.cpp).
     void buttonSendBreakClick();
     void StartLineWatch();
     void StopLineWatch();
@@ -219,40 +213,15 @@ private:
     // The program's own error box: caption "Error", no icon, one OK button.
     void ShowError(const QString& text);
 
-    enum class ConnectOrigin { ApplicationMenu, Dropdown };
-    // A connection's device as the user chose it. Found again by its caption (description and
-    // serial number): a device plugged back may come at another location id.
-    struct DeviceIdentity {
-        QString caption;
-        int terminalOnly = 0;
-        ConnectOrigin origin = ConnectOrigin::Dropdown;
-    };
-    // index is an entry of uartList, none when the chosen device has gone.
-    void ConnectDevice(std::optional<std::uint32_t> index, ConnectOrigin origin);
-    // The connect in its three stages: ends the old connection and opens the data channel,
-    // returning the entry of uartTerminal that opened; serves it; then the control channel, the
-    // buttons and the status bar.
-    std::optional<std::uint32_t> OpenDataChannel(std::optional<std::uint32_t> index);
-    void ServeDataChannel(std::uint32_t opened, ConnectOrigin origin);
-    void FinishConnect(std::optional<std::uint32_t> index, ConnectOrigin origin);
+    // What the connection tells (Formquarn_connect.cpp).
+    void ShowConnected();
+    void ShowDisconnected();
     // The entry of uartList that a menu entry names by its caption (a board's caption when
     // boardCaption), wherever that list now has it; none when the device has gone.
     std::optional<std::uint32_t> NamedDevice(const QAction& entry, std::uint32_t index,
                                              bool boardCaption) const;
-    void CloseConnection();
-    void Disconnect();
-    // Restarts Timer1 if it rests (see Timer1Timer).
-    void WakeTimer1();
-    void NoticeLostConnection();
-    void WaitFor(const DeviceIdentity& device);
-    void EndWaiting();
-    // Lists the devices on channel and returns the entry of device, if it is listed whole.
-    std::optional<std::uint32_t> FindDevice(CUart& channel, const DeviceIdentity& device);
-    QString IdleTerminalText() const;
     // The baud text to an open data channel; throws when it is no number.
     void ApplyBaudText();
-    // Opens entry index of uartBoard in bit-bang mode; false, and closed, when either is refused.
-    bool OpenControlChannel(std::uint32_t index);
 
     // Every control in its start state; the settings file named on the command line goes after it.
     void ShowStartState();
@@ -267,23 +236,14 @@ private:
     std::unique_ptr<FileStreams> files;
     std::unique_ptr<ReceiveRoute> receiveRoute;
 
-    // The open connection's device, kept until the connection ends; the device a lost connection
-    // waits for while "Reconnect When Back" is on.
-    std::optional<DeviceIdentity> connectedDevice;
-    std::optional<DeviceIdentity> awaitedDevice;
-    // The device SIGUSR1 let go; the name --connect waits for; why --connect did not connect.
-    std::optional<DeviceIdentity> releasedDevice;
-    std::optional<QString> awaitedName;
-    QString connectNotice;
-    std::unique_ptr<UnixSignalNotifier> releaseSignals;
-    // Tells the reconnect's looks when an awaited network port takes connections again.
-    PortProbe portProbe;
     // Look at uartTerminal's input lines while connected and hold its break; declared after it,
     // so both are gone before it closes.
     const std::unique_ptr<LineWatch> lineWatch;
     const std::unique_ptr<BreakHold> breakHold;
-    // Timer1 was stopped by its own tick, not by anybody else.
-    bool timerResting = false;
+    // Connect, disconnect, the lost device's watch and the reconnect.
+    std::unique_ptr<Connection> connection;
+    // SIGUSR1 lets the device go for a flasher, SIGUSR2 takes it back.
+    std::unique_ptr<UnixSignalNotifier> releaseSignals;
     // Last, so the workers are stopped and gone before anything they reach.
     std::unique_ptr<TransferWorkers> transferWorkers;
 };

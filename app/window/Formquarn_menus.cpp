@@ -1,12 +1,12 @@
 // SPDX-License-Identifier: MIT
 #include "Formquarn.h"
 
-#include "ConnectTarget.h"
 #include "FormquarnUi.h"
 #include "MenuEntryTag.h"
 
 #include <QAction>
 #include <QCheckBox>
+#include <QInputDialog>
 #include <QMenu>
 #include <QRadioButton>
 #include <QStringList>
@@ -175,27 +175,21 @@ void TForm1::ShowConnectType()
     ui->connectTypeTerminal->setChecked(terminalOnly != 0);
 }
 
-bool TForm1::ConnectNamed(const QString& name)
+void TForm1::connectTypeAddPortClick()
 {
-    const auto find = [&] {
-        QList<ConnectTarget::Entry> entries;
-        const std::uint32_t count = uartList.EnumerateDevices();
-        for (std::uint32_t i = 0; i < count; ++i)
-            entries.append({listText(uartList.GetDescription(i)), listText(uartList.GetSerialNumber(i)),
-                            IsBoardEntry(uartList, i)});
-        return ConnectTarget::find(name, entries);
-    };
-    std::optional<ConnectTarget::Match> match = find();
-    if (const std::optional<QString> port = match ? std::nullopt : ConnectTarget::portToAdd(name)) {
-        if (addedPorts.add(uartList, *port) == ZU_OK)
-            match = find();
-    }
-    if (!match)
-        return false;
-    // As the application menu's entry of that device connects it.
-    terminalOnly = match->board ? 0 : 1;
-    ShowConnectType();
-    connectNotice.clear();
-    ConnectDevice(std::uint32_t(match->index), ConnectOrigin::ApplicationMenu);
-    return true;
+    bool accepted = false;
+    const QString name =
+        QInputDialog::getText(this, QStringLiteral("Add Port"),
+                              QStringLiteral("Tty path, rfc2217://HOST:PORT or socket://HOST:PORT:"),
+                              QLineEdit::Normal, QString(), &accepted);
+    if (accepted)
+        AddPorts(name);
+    FocusActiveView();
+}
+
+void TForm1::AddPorts(const QString& names)
+{
+    // Through the menus' channel: the library keeps one list for every channel.
+    if (const ZU_STATUS status = addedPorts.add(uartList, names); status != ZU_OK)
+        ShowError(AddedPorts::refusal(names.trimmed(), status));
 }

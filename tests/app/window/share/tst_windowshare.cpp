@@ -53,6 +53,13 @@ private:
                                    QString::fromLatin1(QFile::encodeName(socketPath()).toHex()), QString()});
     }
     QString statusTerminal() { return ui().statusPanels[1]->text(); }
+    // As --connect does.
+    bool connectByName(const QString& name)
+    {
+        form->ActOnOptions(
+            CommandLineOptions({QStringLiteral("QuarnTerm"), QStringLiteral("--connect"), name}));
+        return form->uartTerminal.IsOpen() != 0;
+    }
 
     QTemporaryDir folder;
     std::unique_ptr<TForm1> form;
@@ -89,7 +96,7 @@ void TestWindowShare::sharesAcrossDisconnectAndReconnect()
     QCOMPARE(ui().buttonShare->text(), QStringLiteral("Stop"));
     QVERIFY(ui().statusShare->isVisibleTo(form.get()));
     QCOMPARE(ui().statusShare->text(), QStringLiteral("Shared: 0 clients"));
-    QVERIFY(form->ConnectNamed(kBoard));
+    QVERIFY(connectByName(kBoard));
     const std::unique_ptr<RealClient> script = client();
     QTRY_COMPARE(ui().statusShare->text(), QStringLiteral("Shared: 1 client"));
 
@@ -112,7 +119,7 @@ void TestWindowShare::sharesAcrossDisconnectAndReconnect()
     script->send("echo lost\r");
     QTest::qWait(200);
     QCOMPARE(ui().statusShare->text(), QStringLiteral("Shared: 1 client"));
-    QVERIFY(form->ConnectNamed(kBoard));
+    QVERIFY(connectByName(kBoard));
     script->send("echo two\r");
     QTRY_VERIFY(script->received().contains("two\r\n"));
     QVERIFY(!script->received().contains("lost"));
@@ -143,7 +150,7 @@ void TestWindowShare::sharesAcrossDisconnectAndReconnect()
 
 void TestWindowShare::signalsLetTheDeviceGoAndTakeItBack()
 {
-    QVERIFY(form->ConnectNamed(kBoard));
+    QVERIFY(connectByName(kBoard));
     QVERIFY(form->uartBoard.IsOpen());
     ui().connectTypeReconnect->setChecked(true);
     std::raise(SIGUSR1);
