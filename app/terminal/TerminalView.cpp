@@ -1,11 +1,11 @@
 // SPDX-License-Identifier: MIT
 #include "TerminalView.h"
 
+#include "TerminalFont.h"
 #include "TerminalViewAccessible.h"
 
 #include <QAccessible>
 #include <QClipboard>
-#include <QFontDatabase>
 #include <QFontMetricsF>
 #include <QGlyphRun>
 #include <QGuiApplication>
@@ -23,18 +23,6 @@ namespace {
 constexpr int kFontPixelSize = 11;
 constexpr int kCaretWidth = 2;
 constexpr std::chrono::milliseconds kRepaintInterval{16};
-
-QFont terminalFont()
-{
-    const QString preferred = QStringLiteral("Courier New");
-    QFont font = QFontDatabase::hasFamily(preferred) ? QFont(preferred)
-                                                     : QFontDatabase::systemFont(QFontDatabase::FixedFont);
-    font.setPixelSize(kFontPixelSize);
-    font.setStyleHint(QFont::TypeWriter);
-    font.setFixedPitch(true);
-    font.setKerning(false);
-    return font;
-}
 
 bool isControl(QChar c)
 {
@@ -125,7 +113,7 @@ TerminalView::TerminalView(QWidget* parent) : QAbstractScrollArea(parent)
     }();
     Q_UNUSED(factoryInstalled);
 
-    setFont(terminalFont());
+    setFont(terminalFont(kFontPixelSize));
     const QFontMetricsF metrics(font());
     advance = std::max<qreal>(1, metrics.horizontalAdvance(QLatin1Char('0')));
     lineHeight = std::max(1, qCeil(metrics.lineSpacing()));
