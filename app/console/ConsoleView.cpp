@@ -200,8 +200,10 @@ void ConsoleView::updateScrollBar()
     const int maximum = emulator.scrollbackRows();
     // Rows that left the scrollback's front take the view's top with them, so a view scrolled
     // back keeps showing the same rows while output goes on.
+    const auto left = int(std::min<std::int64_t>(emulator.droppedRows() - droppedSeen, maximum));
+    droppedSeen = emulator.droppedRows();
     settingScrollBar = true;
-    const int shown = followBottom ? maximum : bar->value();
+    const int shown = followBottom ? maximum : std::max(0, bar->value() - left);
     bar->setRange(0, maximum);
     bar->setPageStep(emulator.rows());
     bar->setValue(std::min(shown, maximum));

@@ -121,6 +121,7 @@ private:
     std::array<QFont, 16> faces;
     bool followBottom = true;
     bool settingScrollBar = false;
+    std::int64_t droppedSeen = 0; // ConsoleScreen::droppedRows() when the scroll bar last followed it
     CellPos anchor;
     CellPos caret;
     QBasicTimer repaintTimer; // runs only while a repaint waits for the screen's pace
