@@ -42,7 +42,8 @@ QColor colourOf(TextStyle::Colour rgba, const QColor& view)
 
 } // namespace
 
-ConsoleView::ConsoleView(QWidget* parent) : QAbstractScrollArea(parent), emulator(kStartRows, kStartColumns)
+ConsoleView::ConsoleView(const int& useCrLf, QWidget* parent)
+    : QAbstractScrollArea(parent), emulator(kStartRows, kStartColumns), useCrLf(useCrLf)
 {
     static const bool factoryInstalled = [] {
         QAccessible::installFactory(&ConsoleViewAccessible::create);
@@ -84,7 +85,8 @@ void ConsoleView::receive(const char* bytes, qsizetype count)
     if (count <= 0)
         return;
     emulator.write(bytes, std::size_t(count));
-    sendAnswers();
+    if (const QByteArray answers = emulator.takeOutput(); !answers.isEmpty())
+        emit answered(answers);
     // A selection whose rows left the scrollback goes with them.
     if (hasSelection() && selectionBegin().row < emulator.droppedRows())
         anchor = caret = CellPos{};
@@ -112,10 +114,10 @@ void ConsoleView::paste(QString text)
     text.replace(QLatin1String("\r\n"), QLatin1String("\r")).replace(QLatin1Char('\n'), QLatin1Char('\r'));
     QByteArray bytes = text.toUtf8();
     bytes.replace(kEscape, QByteArray());
-    if (keyOptions.crlf)
+    if (useCrLf)
         bytes.replace("\r", "\r\n");
     scrollToBottom();
-    send(emulator.pasteSequence(bytes));
+    type(emulator.pasteSequence(bytes));
 }
 
 void ConsoleView::clear()
@@ -233,15 +235,10 @@ void ConsoleView::resizeEvent(QResizeEvent* event)
     fitScreen();
 }
 
-void ConsoleView::send(const QByteArray& bytes)
+void ConsoleView::type(const QByteArray& bytes)
 {
     if (!bytes.isEmpty())
-        emit sending(bytes);
-}
-
-void ConsoleView::sendAnswers()
-{
-    send(emulator.takeOutput());
+        emit typed(bytes);
 }
 
 bool ConsoleView::handlesShortcut(const QKeyEvent& event) const
@@ -264,6 +261,7 @@ void ConsoleView::keyPressEvent(QKeyEvent* event)
 {
     if (handlesShortcut(*event))
         return;
+    keyOptions.crlf = useCrLf != 0;
     const QByteArray bytes = ConsoleKeyboard::bytesFor(*event, keyOptions, emulator);
     if (bytes.isEmpty()) {
         event->ignore();
@@ -271,7 +269,7 @@ void ConsoleView::keyPressEvent(QKeyEvent* event)
     }
     if (!followBottom)
         scrollToBottom();
-    send(bytes);
+    type(bytes);
 }
 
 bool ConsoleView::event(QEvent* event)

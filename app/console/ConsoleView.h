@@ -26,7 +26,8 @@ public:
     static constexpr int kSmallestFontPixelSize = 8;
     static constexpr int kLargestFontPixelSize = 24;
 
-    explicit ConsoleView(QWidget* parent = nullptr);
+    // useCrLf ("Use CR LF") is read at each Enter and paste; it outlives the view.
+    explicit ConsoleView(const int& useCrLf, QWidget* parent = nullptr);
     ~ConsoleView() override;
 
     // Bytes from the device.
@@ -37,7 +38,6 @@ public:
     void paste(QString text); // as if text were the clipboard's
     void clear();             // scrollback and screen
 
-    void setCrlf(bool on) { keyOptions.crlf = on; }
     bool backspaceSendsBs() const { return keyOptions.backspaceSendsBs; }
     void setBackspaceSendsBs(bool on);
     int fontPixelSize() const { return pixelSize; }
@@ -61,8 +61,10 @@ public:
     QAction* smallerTextAction() const { return actionSmaller; }
 
 signals:
-    // Keys, pastes and answers, in the order they were made.
-    void sending(const QByteArray& bytes);
+    // Keys and pastes for the device.
+    void typed(const QByteArray& bytes);
+    // The emulator's answers to the device's queries.
+    void answered(const QByteArray& bytes);
     void backspaceSendsChanged(bool bs);
     void fontPixelSizeChanged(int size);
 
@@ -100,8 +102,7 @@ private:
     int topRow() const;
     CellPos cellAt(const QPoint& point) const;
     bool handlesShortcut(const QKeyEvent& event) const;
-    void send(const QByteArray& bytes);
-    void sendAnswers();
+    void type(const QByteArray& bytes);
     bool hasSelection() const { return anchor != caret; }
     CellPos selectionBegin() const { return caret < anchor ? caret : anchor; }
     CellPos selectionEnd() const { return caret < anchor ? anchor : caret; }
@@ -112,6 +113,7 @@ private:
     void noteCursor();
 
     ConsoleScreen emulator;
+    const int& useCrLf;
     ConsoleKeyboard::Options keyOptions;
     int pixelSize = kDefaultFontPixelSize;
     qreal advance = 1;

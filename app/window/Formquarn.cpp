@@ -3,6 +3,7 @@
 
 #include "BreakHold.h"
 #include "ClickableSubMenus.h"
+#include "ConsolePage.h"
 #include "FileStreams.h"
 #include "FormquarnUi.h"
 #include "LineSignals.h"
@@ -43,6 +44,9 @@ TForm1::TForm1(QWidget* parent)
     receiveRoute = std::make_unique<ReceiveRoute>(*render);
     // The files take each block before the views, so nothing that holds the views back delays them.
     receiveRoute->addTap(*files);
+    console = std::make_unique<ConsolePage>(*ui->tabPagerClient, QList<QWidget*>{ui->memoText, ui->memoHex},
+                                            useCrLf, localEcho);
+    receiveRoute->addTap(*console);
     transferWorkers = std::make_unique<TransferWorkers>(
         uartTerminal, inThread, outThread, this, [this](const ReceivedBlock& block) { ReceiveBlock(block); },
         readClock, [this] { ShowCurrentFailure(); });
@@ -51,6 +55,8 @@ TForm1::TForm1(QWidget* parent)
     connect(ui->menuButtonBigExit, &QPushButton::clicked, this, &TForm1::menuButtonBigButtons0Click);
     connect(ui->menuAbout, &QAction::triggered, this, &TForm1::menuButtonBigMenuItems4Click);
     connect(ui->menuFilePage, &QAction::triggered, this, &TForm1::menuFilePageClick);
+    connect(ui->menuConsolePage, &QAction::triggered, this, &TForm1::menuConsolePageClick);
+    connect(console.get(), &ConsolePage::sending, this, &TForm1::ConsoleSend);
     // The application button opens its menu itself; the connect lists are refilled just before.
     connect(ui->menuButtonBig, &QMenu::aboutToShow, this, &TForm1::buttonBigClick);
     connect(ui->buttonConnect, &QToolButton::clicked, this, &TForm1::buttonConnectClick);

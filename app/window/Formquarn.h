@@ -18,6 +18,7 @@
 class FormquarnUi;
 struct FileDialogDefinition;
 class BreakHold;
+class ConsolePage;
 class FileStreams;
 class LineWatch;
 class QAction;
@@ -59,6 +60,8 @@ public:
     std::function<std::chrono::system_clock::time_point()> readClock = &std::chrono::system_clock::now;
     // What received and echoed bytes do to the views, "Hold" included.
     std::unique_ptr<TerminalRenderer> render;
+    // The "Console Page" and its terminal.
+    std::unique_ptr<ConsolePage> console;
 
     // Application shell (Formquarn.cpp).
     void menuButtonBigButtons0Click();
@@ -73,6 +76,11 @@ public:
                          std::chrono::system_clock::time_point readAt);
     void DisplayEcho(std::uint8_t byte);
     void AppendByte(std::uint8_t byte);
+    void menuConsolePageClick();
+    // Turns the console page on and brings it on top ("--console").
+    void ShowConsolePage();
+    // The console's keys, pastes and answers, while connected.
+    void ConsoleSend(const QByteArray& bytes);
 
     // Hold (Formquarn_hold.cpp): while "Hold" is down, what would change the views waits.
     void buttonHoldToggled(bool down);

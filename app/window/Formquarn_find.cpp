@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "Formquarn.h"
 
+#include "ConsolePage.h"
+#include "ConsoleView.h"
 #include "FormquarnUi.h"
 #include "TerminalSearch.h"
 #include "TerminalView.h"
@@ -22,6 +24,16 @@ void showNoMatch(QLineEdit* field, bool noMatch)
     field->setProperty("noMatch", noMatch);
     field->style()->unpolish(field);
     field->style()->polish(field);
+}
+
+// The match after (or before) the selection of a text, hex or console view.
+template <class View>
+TerminalSearch::Match findIn(const View& view, const std::optional<TerminalSearch>& search, bool next)
+{
+    if (!search)
+        return {};
+    return search->find(view.text(), view.selectionStart(), view.selectionLength(),
+                        next ? TerminalSearch::Direction::Next : TerminalSearch::Direction::Previous);
 }
 
 } // namespace
@@ -47,16 +59,18 @@ void TForm1::FindInActiveView(bool next)
         showNoMatch(ui->editFind, false);
         return;
     }
+    ConsoleView* consoleView = console->isOnTop() ? console->consoleView() : nullptr;
     const TerminalSearch::Match match =
-        search ? search->find(view->text(), view->selectionStart(), view->selectionLength(),
-                              next ? TerminalSearch::Direction::Next : TerminalSearch::Direction::Previous)
-               : TerminalSearch::Match{};
+        consoleView ? findIn(*consoleView, search, next) : findIn(*view, search, next);
     showNoMatch(ui->editFind, !match.found());
     if (!match.found())
         return;
     // Held first, so nothing received moves the match away.
     ui->buttonHold->setChecked(true);
-    view->setSelection(match.start, match.length);
+    if (consoleView)
+        consoleView->setSelection(match.start, match.length);
+    else
+        view->setSelection(match.start, match.length);
 }
 
 void TForm1::editFindEdited()

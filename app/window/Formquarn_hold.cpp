@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "Formquarn.h"
 
+#include "ConsolePage.h"
 #include "FormquarnUi.h"
 #include "TerminalRenderer.h"
 
@@ -10,6 +11,7 @@
 void TForm1::buttonHoldToggled(bool down)
 {
     render->setHolding(down);
+    console->setHolding(down);
     UpdateHoldStatus();
 }
 

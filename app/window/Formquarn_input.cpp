@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "Formquarn.h"
 
+#include "ConsolePage.h"
+#include "ConsoleView.h"
 #include "FormquarnUi.h"
 #include "SendPath.h"
 #include "TerminalRenderer.h"
@@ -28,6 +30,11 @@ void TForm1::memoHexKeyPress(QChar key)
 
 void TForm1::buttonPasteClick()
 {
+    if (console->isOnTop()) {
+        console->consoleView()->paste();
+        FocusActiveView();
+        return;
+    }
     const QString text = QGuiApplication::clipboard()->text();
     if (localEcho)
         render->echoPaste(text);
@@ -46,13 +53,19 @@ void TForm1::SendBytes(const QByteArray& bytes)
 
 void TForm1::buttonCopyClick()
 {
-    ui->memoText->copy();
+    if (console->isOnTop())
+        console->consoleView()->copy();
+    else
+        ui->memoText->copy();
     FocusActiveView();
 }
 
 void TForm1::buttonClearClick()
 {
-    render->clear();
+    if (console->isOnTop())
+        console->consoleView()->clear();
+    else
+        render->clear();
     FocusActiveView();
 }
 
@@ -78,4 +91,6 @@ void TForm1::FocusActiveView()
         ui->memoText->setFocus();
     else if (page == ui->tabPagerHex)
         ui->memoHex->setFocus();
+    else if (console->isOnTop())
+        console->consoleView()->setFocus();
 }

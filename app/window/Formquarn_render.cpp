@@ -1,8 +1,12 @@
 // SPDX-License-Identifier: MIT
 #include "Formquarn.h"
 
+#include "ConsolePage.h"
+#include "FormquarnUi.h"
 #include "ReceiveRoute.h"
 #include "TerminalRenderer.h"
+
+#include <QAction>
 
 void TForm1::ReceiveBlock(const ReceivedBlock& block)
 {
@@ -28,4 +32,22 @@ void TForm1::DisplayEcho(std::uint8_t byte)
 void TForm1::AppendByte(std::uint8_t byte)
 {
     render->appendByte(byte);
+}
+
+void TForm1::menuConsolePageClick()
+{
+    console->setShown(ui->menuConsolePage->isChecked());
+    FocusActiveView();
+}
+
+void TForm1::ShowConsolePage()
+{
+    ui->menuConsolePage->setChecked(true);
+    menuConsolePageClick();
+}
+
+void TForm1::ConsoleSend(const QByteArray& bytes)
+{
+    if (!outThread.isNull())
+        SendBytes(bytes);
 }

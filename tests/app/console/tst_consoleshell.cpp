@@ -31,6 +31,7 @@ private:
     QTemporaryDir dir;
     SpawnedProcess socat;
     int port = -1;
+    const int useCrLf = 0;
     std::unique_ptr<QSocketNotifier> readable;
     std::unique_ptr<ConsoleView> view;
 };
@@ -49,12 +50,13 @@ void TestConsoleShell::init()
     port = ::open(QFile::encodeName(link).constData(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
     QVERIFY(port >= 0);
 
-    view = std::make_unique<ConsoleView>();
+    view = std::make_unique<ConsoleView>(useCrLf);
     view->resize(640, 400);
     view->show();
     QVERIFY(QTest::qWaitForWindowExposed(view.get()));
-    connect(view.get(), &ConsoleView::sending, this,
-            [this](const QByteArray& bytes) { sendAll(port, bytes); });
+    const auto toShell = [this](const QByteArray& bytes) { sendAll(port, bytes); };
+    connect(view.get(), &ConsoleView::typed, this, toShell);
+    connect(view.get(), &ConsoleView::answered, this, toShell);
     readable = std::make_unique<QSocketNotifier>(port, QSocketNotifier::Read);
     connect(readable.get(), &QSocketNotifier::activated, this, [this] {
         char block[4096];

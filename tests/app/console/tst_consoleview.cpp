@@ -48,12 +48,14 @@ private slots:
     void accessibleAsText();
 
 private:
+    int useCrLf = 0;
     std::unique_ptr<ConsoleView> view;
 };
 
 void TestConsoleView::init()
 {
-    view = std::make_unique<ConsoleView>();
+    useCrLf = 0;
+    view = std::make_unique<ConsoleView>(useCrLf);
     view->resize(500, 300);
     view->show();
     QVERIFY(QTest::qWaitForWindowExposed(view.get()));
@@ -69,7 +71,7 @@ void TestConsoleView::screenFollowsTheViewsSize()
     QTRY_VERIFY(view->screen().columns() > columns);
     QVERIFY(view->screen().rows() > rows);
     // The device hears of the new size through its own query.
-    QSignalSpy sent(view.get(), &ConsoleView::sending);
+    QSignalSpy sent(view.get(), &ConsoleView::answered);
     receive(*view, "\x1b[999;999H\x1b[6n");
     QCOMPARE(sent.size(), 1);
     QCOMPARE(sent[0][0].toByteArray(), QByteArray("\x1b[") + QByteArray::number(view->screen().rows()) +
@@ -118,26 +120,30 @@ void TestConsoleView::clearEmptiesTheScrollback()
 
 void TestConsoleView::sendsKeysAnswersAndPastes()
 {
-    QSignalSpy sent(view.get(), &ConsoleView::sending);
+    QStringList bytes;
+    const auto note = [&bytes](const char* kind) {
+        return [&bytes, kind](const QByteArray& sent) {
+            bytes << kind + QString::fromLatin1(sent.toPercentEncoding());
+        };
+    };
+    connect(view.get(), &ConsoleView::typed, this, note("typed "));
+    connect(view.get(), &ConsoleView::answered, this, note("answered "));
     QTest::keyClicks(view.get(), "ls");
     QTest::keyClick(view.get(), Qt::Key_Return);
     receive(*view, "\x1b[c");
-    view->setCrlf(true);
+    useCrLf = 1;
     view->paste("one\ntwo\x1b[201~");
     receive(*view, "\x1b[?2004h");
     view->paste("three");
-    QStringList bytes;
-    for (const QList<QVariant>& signal : sent)
-        bytes << QString::fromLatin1(signal[0].toByteArray().toPercentEncoding());
-    QCOMPARE(bytes, QStringList({"l", "s", "%0D", "%1B%5B%3F1%3B2c", "one%0D%0Atwo%5B201~",
-                                 "%1B%5B200~three%1B%5B201~"}));
+    QCOMPARE(bytes, QStringList({"typed l", "typed s", "typed %0D", "answered %1B%5B%3F1%3B2c",
+                                 "typed one%0D%0Atwo%5B201~", "typed %1B%5B200~three%1B%5B201~"}));
 }
 
 void TestConsoleView::copyShortcutsNeverReachTheDevice()
 {
     receive(*view, "word");
     view->setSelection(0, 4);
-    QSignalSpy sent(view.get(), &ConsoleView::sending);
+    QSignalSpy sent(view.get(), &ConsoleView::typed);
     QGuiApplication::clipboard()->clear();
     QTest::keyClick(view.get(), Qt::Key_C, Qt::ControlModifier | Qt::ShiftModifier);
     QCOMPARE(QGuiApplication::clipboard()->text(), QString("word"));
@@ -198,7 +204,7 @@ void TestConsoleView::fontSizeStaysInRange()
     QCOMPARE(changed.size(), 3);
 
     QSignalSpy backspace(view.get(), &ConsoleView::backspaceSendsChanged);
-    QSignalSpy sent(view.get(), &ConsoleView::sending);
+    QSignalSpy sent(view.get(), &ConsoleView::typed);
     view->backspaceAction()->trigger();
     QTest::keyClick(view.get(), Qt::Key_Backspace);
     QCOMPARE(backspace.size(), 1);
