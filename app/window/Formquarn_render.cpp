@@ -4,9 +4,13 @@
 #include "ConsolePage.h"
 #include "FormquarnUi.h"
 #include "ReceiveRoute.h"
+#include "SendPath.h"
 #include "TerminalRenderer.h"
+#include "TransferWorkers.h"
 
 #include <QAction>
+#include <QLabel>
+#include <QTimer>
 
 void TForm1::ReceiveBlock(const ReceivedBlock& block)
 {
@@ -32,6 +36,34 @@ void TForm1::DisplayEcho(std::uint8_t byte)
 void TForm1::AppendByte(std::uint8_t byte)
 {
     render->appendByte(byte);
+}
+
+void TForm1::buttonHoldToggled(bool down)
+{
+    render->setHolding(down);
+    console->setHolding(down);
+    UpdateHoldStatus();
+}
+
+void TForm1::UpdateHoldStatus()
+{
+    ui->timerHoldStatus->stop();
+    ui->statusHold->setVisible(render->isHolding());
+    if (render->isHolding())
+        ui->statusHold->setText(render->holdStatusText());
+}
+
+void TForm1::StartThreads()
+{
+    transferWorkers->start();
+    sendPath->attach(outThread);
+}
+
+void TForm1::StopThreads()
+{
+    transferWorkers->stop();
+    // What was typed or pasted for this connection must not go out on the next one.
+    sendPath->detach();
 }
 
 void TForm1::menuConsolePageClick()
