@@ -148,6 +148,7 @@ public:
     QAction* menuPresetNoFlowControl = nullptr;
     // Shows the File page and lets data move through its streams.
     QAction* menuFilePage = nullptr;
+    QAction* menuConsolePage = nullptr;
     QAction* menuAbout = nullptr;
     QPushButton* menuButtonBigExit = nullptr;
 

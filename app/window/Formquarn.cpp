@@ -5,6 +5,7 @@
 #include "ClickableSubMenus.h"
 #include "CommandLineOptions.h"
 #include "Connection.h"
+#include "ConsolePage.h"
 #include "FileStreams.h"
 #include "FormquarnUi.h"
 #include "LineSignals.h"
@@ -53,6 +54,9 @@ TForm1::TForm1(const CommandLineOptions& options, QWidget* parent)
     share = std::make_unique<ShareSession>(*sendPath, outThread, *render, localEcho);
     receiveRoute->addTap(*share);
     releaseSignals = std::make_unique<UnixSignalNotifier>(QList<int>{SIGUSR1, SIGUSR2});
+    console = std::make_unique<ConsolePage>(*ui->tabPagerClient, QList<QWidget*>{ui->memoText, ui->memoHex},
+                                            useCrLf, localEcho);
+    receiveRoute->addTap(*console);
     transferWorkers = std::make_unique<TransferWorkers>(
         uartTerminal, inThread, outThread, this, [this](const ReceivedBlock& block) { ReceiveBlock(block); },
         readClock, [this] { ShowCurrentFailure(); });
@@ -94,6 +98,8 @@ TForm1::TForm1(const CommandLineOptions& options, QWidget* parent)
     connect(ui->menuButtonBigExit, &QPushButton::clicked, this, &TForm1::menuButtonBigButtons0Click);
     connect(ui->menuAbout, &QAction::triggered, this, &TForm1::menuButtonBigMenuItems4Click);
     connect(ui->menuFilePage, &QAction::triggered, this, &TForm1::menuFilePageClick);
+    connect(ui->menuConsolePage, &QAction::triggered, this, &TForm1::menuConsolePageClick);
+    connect(console.get(), &ConsolePage::sending, this, &TForm1::ConsoleSend);
     // The application button opens its menu itself; the connect lists are refilled just before.
     connect(ui->menuButtonBig, &QMenu::aboutToShow, this, &TForm1::buttonBigClick);
     connect(ui->buttonConnect, &QToolButton::clicked, this, &TForm1::buttonConnectClick);
@@ -217,6 +223,8 @@ void TForm1::ActOnOptions(const CommandLineOptions& options)
         if (!named)
             CommandLineOptions::complain(connection->idleText());
     }
+    if (options.console())
+        ShowConsolePage();
 }
 
 TForm1::~TForm1() = default;

@@ -19,6 +19,7 @@ struct FileDialogDefinition;
 class BreakHold;
 class CommandLineOptions;
 class Connection;
+class ConsolePage;
 class FileStreams;
 class LineWatch;
 class QAction;
@@ -67,6 +68,8 @@ public:
     std::function<std::chrono::system_clock::time_point()> readClock = &std::chrono::system_clock::now;
     // What received and echoed bytes do to the views, "Hold" included.
     std::unique_ptr<TerminalRenderer> render;
+    // The "Console Page" and its terminal.
+    std::unique_ptr<ConsolePage> console;
 
     // Application shell (Formquarn.cpp).
     void menuButtonBigButtons0Click();
@@ -81,6 +84,11 @@ public:
                          std::chrono::system_clock::time_point readAt);
     void DisplayEcho(std::uint8_t byte);
     void AppendByte(std::uint8_t byte);
+    void menuConsolePageClick();
+    // Turns the console page on and brings it on top ("--console").
+    void ShowConsolePage();
+    // The console's keys, pastes and answers, while connected.
+    void ConsoleSend(const QByteArray& bytes);
 
     // Hold (Formquarn_render.cpp): while "Hold" is down, what would change the views waits.
     void buttonHoldToggled(bool down);

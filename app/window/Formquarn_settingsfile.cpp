@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "Formquarn.h"
 
+#include "ConsolePage.h"
+#include "ConsoleView.h"
 #include "FormquarnUi.h"
 #include "SettingsField.h"
 #include "SettingsFile.h"
@@ -17,9 +19,9 @@ namespace {
 
 // In the order they are written; read in the same order, so the connect mode comes after the
 // board controls and its handler sets their enabled state. The reconnect item follows the
-// thirteen settings that older files hold; the File page's, the time stamps, the added ports and
-// the colours follow it.
-std::array<SettingsField, 20> settingsFields(TForm1& form)
+// thirteen settings that older files hold; the File page's, the time stamps, the added ports, the
+// colours and the console's follow it.
+std::array<SettingsField, 23> settingsFields(TForm1& form)
 {
     FormquarnUi& ui = *form.ui;
     return {{
@@ -63,6 +65,23 @@ std::array<SettingsField, 20> settingsFields(TForm1& form)
          [&form](const QString& text) { form.AddPorts(text); }},
         SettingsField::check(QStringLiteral("AnsiColours"), ui.buttonAnsiColours,
                              [&form] { form.onButtonDisplayAnsiColours(); }),
+        SettingsField::check(QStringLiteral("ConsolePage"), ui.menuConsolePage,
+                             [&form] { form.menuConsolePageClick(); }),
+        {QStringLiteral("BackspaceSends"),
+         [&form] { return form.console->backspaceSendsBs() ? QStringLiteral("bs") : QStringLiteral("del"); },
+         [&form](const QString& text) {
+             if (text == u"bs" || text == u"del")
+                 form.console->setBackspaceSendsBs(text == u"bs");
+         }},
+        {QStringLiteral("ConsoleFontSize"),
+         [&form] { return QString::number(form.console->fontPixelSize()); },
+         [&form](const QString& text) {
+             bool ok = false;
+             const int size = text.toInt(&ok);
+             if (ok && size >= ConsoleView::kSmallestFontPixelSize &&
+                 size <= ConsoleView::kLargestFontPixelSize)
+                 form.console->setFontPixelSize(size);
+         }},
     }};
 }
 

@@ -12,6 +12,7 @@
 #include <QComboBox>
 #include <QFile>
 #include <QLabel>
+#include <QTabWidget>
 #include <QTemporaryDir>
 #include <QToolButton>
 #include <QtTest>
@@ -226,7 +227,7 @@ void TestWindowShare::optionsActAfterTheSettingsFile()
     file.close();
     const CommandLineOptions options({QStringLiteral("QuarnTerm"), QStringLiteral("--connect"), kBoard,
                                       settings, QStringLiteral("--log"), log, QStringLiteral("--share"),
-                                      QStringLiteral("unix:") + socketPath()});
+                                      QStringLiteral("unix:") + socketPath(), QStringLiteral("--console")});
     form = std::make_unique<TForm1>(options);
     QCOMPARE(ui().cbUartBaud->currentText(), QStringLiteral("19200"));
     form->show();
@@ -234,6 +235,7 @@ void TestWindowShare::optionsActAfterTheSettingsFile()
     QVERIFY(ui().menuFilePage->isChecked());
     QCOMPARE(ui().buttonLog->text(), QStringLiteral("Stop"));
     QCOMPARE(ui().buttonShare->text(), QStringLiteral("Stop"));
+    QCOMPARE(ui().tabPagerClient->tabText(ui().tabPagerClient->currentIndex()), QStringLiteral("Console"));
     // The board's name connects the board, whatever the file said.
     QVERIFY(form->uartBoard.IsOpen());
     const std::unique_ptr<RealClient> script = client();
