@@ -19,7 +19,6 @@ public:
     enum class State { Running, Finished, Failed, Stopped };
 
     static constexpr unsigned kMaxTries = 10;
-    static constexpr std::chrono::milliseconds kAnswerWait{10000};
 
     explicit ModemEngine(ModemProtocol protocol) : protocol_(protocol) {}
     virtual ~ModemEngine() = default;

@@ -60,7 +60,7 @@ void ModemReceiver::take(uint8_t byte)
         lastHeard_ = now();
         block_.assign(1, byte);
         blockLength_ = ModemBlock::kHeaderSize + ModemBlock::dataSize(byte) + ModemBlock::checkSize(check_);
-        expectBlock(kAnswerWait);
+        expectBlock(kBlockWait);
     } else if (byte == ModemBlock::kEot) {
         lastHeard_ = now();
         endOfFile();

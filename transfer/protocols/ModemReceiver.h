@@ -16,7 +16,8 @@ public:
     static constexpr std::chrono::milliseconds kPollInterval{3000};
     static constexpr unsigned kCrcPolls = 3;
     static constexpr std::chrono::milliseconds kSilenceLimit{60000};
-    // Between blocks the sender's own retry, after its 10 s, comes first: a NAK at the same moment
+    static constexpr std::chrono::milliseconds kBlockWait{10000};
+    // Between blocks the sender's own retry comes first: a NAK at the same moment
     // would have it send the block twice and take the second acknowledgement for the next block.
     static constexpr std::chrono::milliseconds kNextBlockWait{15000};
 

@@ -45,15 +45,14 @@ void ModemSender::take(uint8_t byte)
             const std::vector<uint8_t> empty(ModemBlock::kShortSize, 0);
             block_.clear();
             ModemBlock::frame(0, empty.data(), empty.size(), empty.size(), check_, 0, block_);
-            phase_ = Phase::BatchEnd;
-            tries_ = 1;
             sendBlock();
+            // The file is through; rb, for one, ends without acknowledging the batch's end.
+            finish();
         }
         break;
     case Phase::Header:
     case Phase::Data:
     case Phase::Eot:
-    case Phase::BatchEnd:
         if (ack)
             acknowledged();
         else if (nak)
@@ -82,7 +81,7 @@ void ModemSender::acknowledged()
     switch (phase_) {
     case Phase::Header:
         phase_ = Phase::DataStart;
-        setDeadline(kAnswerWait);
+        setDeadline(kAckWait);
         break;
     case Phase::Data:
         bytes_ += blockData_;
@@ -91,13 +90,10 @@ void ModemSender::acknowledged()
     case Phase::Eot:
         if (protocol() == ModemProtocol::Ymodem) {
             phase_ = Phase::BatchEndStart;
-            setDeadline(kAnswerWait);
+            setDeadline(kAckWait);
         } else {
             finish();
         }
-        break;
-    case Phase::BatchEnd:
-        finish();
         break;
     default:
         break;
@@ -142,15 +138,14 @@ void ModemSender::nextBlock()
 void ModemSender::sendBlock()
 {
     outgoing().insert(outgoing().end(), block_.begin(), block_.end());
-    setDeadline(kAnswerWait);
+    setDeadline(kAckWait);
 }
 
 void ModemSender::retry(bool answered)
 {
     if (tries_ >= kMaxTries) {
-        const std::string where = phase_ == Phase::Eot        ? "the end of the file"
-                                  : phase_ == Phase::BatchEnd ? "the end of the batch"
-                                                              : "block " + std::to_string(blocks_);
+        const std::string where =
+            phase_ == Phase::Eot ? "the end of the file" : "block " + std::to_string(blocks_);
         fail(answered ? "The receiver refused " + where + " " + std::to_string(kMaxTries) + " times"
                       : "No answer after " + std::to_string(kMaxTries) + " tries at " + where);
         return;

@@ -13,12 +13,16 @@ class ModemSource;
 class ModemSender : public ModemEngine {
 public:
     static constexpr std::chrono::milliseconds kStartWait{60000};
+    // Longer than the usual receiver's 10 s before it asks again, so that a lost block is sent once
+    // more on its NAK, not twice (on the NAK and on a timeout of ours at the same moment), which
+    // would take the second acknowledgement for the next block's.
+    static constexpr std::chrono::milliseconds kAckWait{12000};
 
     // name: the file's name (only its base name goes out); size: what the file holds.
     ModemSender(ModemProtocol protocol, const std::string& name, uint64_t size, ModemSource& source);
 
 private:
-    enum class Phase { Start, Header, DataStart, Data, Eot, BatchEndStart, BatchEnd };
+    enum class Phase { Start, Header, DataStart, Data, Eot, BatchEndStart };
 
     void take(uint8_t byte) override;
     void timeUp() override;

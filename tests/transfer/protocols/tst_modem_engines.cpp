@@ -280,7 +280,7 @@ private slots:
         QTest::newRow("refuses") << afterPoll({ModemBlock::kNak}) << qsizetype(-1)
                                  << "The receiver refused block 1 10 times" << 0 << true;
         QTest::newRow("garbage") << afterPoll({'x', ModemBlock::kCan, 'y'}) << qsizetype(-1)
-                                 << "No answer after 10 tries at block 1" << 100 << true;
+                                 << "No answer after 10 tries at block 1" << 120 << true;
         QTest::newRow("cancels") << afterPoll({ModemBlock::kCan, ModemBlock::kCan}) << qsizetype(-1)
                                  << "The receiver cancelled" << 0 << false;
         QTest::newRow("unreadable file") << afterPoll({ModemBlock::kAck}) << qsizetype(1024)
