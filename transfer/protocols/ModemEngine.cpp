@@ -3,10 +3,16 @@
 
 #include "ModemBlock.h"
 
-void ModemEngine::receive(const uint8_t* data, std::size_t size)
+std::size_t ModemEngine::receive(const uint8_t* data, std::size_t size)
 {
-    for (std::size_t i = 0; i < size && isRunning(); ++i)
+    if (!isRunning())
+        return 0;
+    for (std::size_t i = 0; i < size; ++i) {
         take(data[i]);
+        if (!isRunning())
+            return lastByteTaken_ ? i + 1 : i;
+    }
+    return size;
 }
 
 void ModemEngine::tick(std::chrono::milliseconds elapsed)

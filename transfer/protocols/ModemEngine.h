@@ -25,8 +25,9 @@ public:
     ModemEngine(const ModemEngine&) = delete;
     ModemEngine& operator=(const ModemEngine&) = delete;
 
-    // Bytes from the far end.
-    void receive(const uint8_t* data, std::size_t size);
+    // Bytes from the far end; answers how many were the transfer's. Those after the end of it
+    // (the far end's next words) are the host's to show.
+    std::size_t receive(const uint8_t* data, std::size_t size);
     // Time that passed since the last call.
     void tick(std::chrono::milliseconds elapsed);
     // The user ends it: the far end is told with CAN CAN CAN.
@@ -57,6 +58,12 @@ protected:
     void send(uint8_t byte) { outgoing_.push_back(byte); }
     std::vector<uint8_t>& outgoing() { return outgoing_; }
     void finish() { state_ = State::Finished; }
+    // Ends on a byte that is not the transfer's any more.
+    void finishBefore()
+    {
+        finish();
+        lastByteTaken_ = false;
+    }
     // Ends with the reason; the far end is told unless it ended first.
     void fail(std::string why, bool tellFarEnd = true);
     // Counts CANs in a row; two mean the far end gave up.
@@ -80,6 +87,7 @@ private:
     Clock deadline_{0};
     unsigned cancels_ = 0;
     unsigned retries_ = 0;
+    bool lastByteTaken_ = true;
 };
 
 #endif

@@ -45,10 +45,19 @@ void ModemSender::take(uint8_t byte)
             const std::vector<uint8_t> empty(ModemBlock::kShortSize, 0);
             block_.clear();
             ModemBlock::frame(0, empty.data(), empty.size(), empty.size(), check_, 0, block_);
+            phase_ = Phase::BatchEnd;
+            tries_ = 1;
             sendBlock();
-            // The file is through; rb, for one, ends without acknowledging the batch's end.
-            finish();
+            setDeadline(kBatchEndWait);
         }
+        break;
+    case Phase::BatchEnd:
+        if (ack)
+            finish();
+        else if (nak)
+            retry(true);
+        else
+            finishBefore();
         break;
     case Phase::Header:
     case Phase::Data:
@@ -144,8 +153,9 @@ void ModemSender::sendBlock()
 void ModemSender::retry(bool answered)
 {
     if (tries_ >= kMaxTries) {
-        const std::string where =
-            phase_ == Phase::Eot ? "the end of the file" : "block " + std::to_string(blocks_);
+        const std::string where = phase_ == Phase::Eot        ? "the end of the file"
+                                  : phase_ == Phase::BatchEnd ? "the end of the batch"
+                                                              : "block " + std::to_string(blocks_);
         fail(answered ? "The receiver refused " + where + " " + std::to_string(kMaxTries) + " times"
                       : "No answer after " + std::to_string(kMaxTries) + " tries at " + where);
         return;
@@ -162,6 +172,9 @@ void ModemSender::timeUp()
     switch (phase_) {
     case Phase::Start:
         fail("No answer from the receiver in " + std::to_string(kStartWait.count() / 1000) + " s");
+        break;
+    case Phase::BatchEnd:
+        finish();
         break;
     case Phase::DataStart:
     case Phase::BatchEndStart:

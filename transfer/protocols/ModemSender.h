@@ -17,12 +17,15 @@ public:
     // more on its NAK, not twice (on the NAK and on a timeout of ours at the same moment), which
     // would take the second acknowledgement for the next block's.
     static constexpr std::chrono::milliseconds kAckWait{12000};
+    // The file is through when the batch's end goes out; its acknowledgement is waited for only so
+    // that it does not show as the far end's next words. rb, for one, never gets it out.
+    static constexpr std::chrono::milliseconds kBatchEndWait{1000};
 
     // name: the file's name (only its base name goes out); size: what the file holds.
     ModemSender(ModemProtocol protocol, const std::string& name, uint64_t size, ModemSource& source);
 
 private:
-    enum class Phase { Start, Header, DataStart, Data, Eot, BatchEndStart };
+    enum class Phase { Start, Header, DataStart, Data, Eot, BatchEndStart, BatchEnd };
 
     void take(uint8_t byte) override;
     void timeUp() override;
