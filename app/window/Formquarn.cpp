@@ -1,22 +1,21 @@
 // SPDX-License-Identifier: MIT
 #include "Formquarn.h"
 
-#include "AnsiFilter.h"
 #include "BreakHold.h"
 #include "ClickableSubMenus.h"
-#include "FileSender.h"
+#include "Connection.h"
+#include "ConsolePage.h"
+#include "FileStreams.h"
 #include "FormquarnUi.h"
-#include "HoldQueue.h"
 #include "LineSignals.h"
-#include "LineStamp.h"
 #include "LineWatch.h"
-#include "LogWriter.h"
 #include "QuarnApplication.h"
-#include "ReceiveCapture.h"
-#include "RenderGate.h"
+#include "ReceiveRoute.h"
 #include "RibbonPager.h"
+#include "SendPath.h"
+#include "TerminalRenderer.h"
 #include "TerminalView.h"
-#include "TransmitQueue.h"
+#include "TransferWorkers.h"
 #include "version.h"
 
 #include <QAction>
@@ -36,17 +35,62 @@
 #include <QToolButton>
 
 TForm1::TForm1(QWidget* parent)
-    : QMainWindow(parent), ui(std::make_unique<FormquarnUi>()), holdQueue(std::make_unique<HoldQueue>()),
-      renderGate(std::make_shared<RenderGate>(this, [this] { ShowCurrentFailure(); })),
-      transmitQueue(std::make_unique<TransmitQueue>()), lineWatch(std::make_unique<LineWatch>()),
+    : QMainWindow(parent), ui(std::make_unique<FormquarnUi>()), lineWatch(std::make_unique<LineWatch>()),
       breakHold(std::make_unique<BreakHold>([this](bool on) { return uartTerminal.SetBreak(on ? 1 : 0); }))
 {
     ui->setupUi(this);
+    render = std::make_unique<TerminalRenderer>(*ui->memoText, *ui->memoHex, useCrLf, readClock);
+    sendPath = std::make_unique<SendPath>();
+    files = std::make_unique<FileStreams>(sendFile, receiveFile, logFile, *sendPath, useCrLf);
+    receiveRoute = std::make_unique<ReceiveRoute>(*render);
+    // The files take each block before the views, so nothing that holds the views back delays them.
+    receiveRoute->addTap(*files);
+    console = std::make_unique<ConsolePage>(*ui->tabPagerClient, QList<QWidget*>{ui->memoText, ui->memoHex},
+                                            useCrLf, localEcho);
+    receiveRoute->addTap(*console);
+    transferWorkers = std::make_unique<TransferWorkers>(
+        uartTerminal, inThread, outThread, this, [this](const ReceivedBlock& block) { ReceiveBlock(block); },
+        readClock, [this] { ShowCurrentFailure(); });
+    connection = std::make_unique<Connection>(
+        uartTerminal, uartBoard, uartList, terminalOnly, *ui->Timer1, *ui->timerReconnect,
+        Connection::Steps{
+            [this] { ApplyUartSettings(); },
+            [this](const QString& description) {
+                setWindowTitle(description);
+                ui->tbPager->setCaption(windowTitle());
+                StartThreads();
+                StartLineWatch();
+            },
+            [this] { SetBoardControlsEnabled(false); },
+            [this] {
+                ui->buttonEnableSPY->setEnabled(true);
+                ui->buttonEnableUART->setEnabled(true);
+                UpdateBoardControl();
+            },
+            [this] {
+                const bool workersRan = !outThread.isNull();
+                StopLineWatch();
+                StopThreads();
+                return workersRan;
+            },
+            [this](bool workersRan) {
+                // The rest of a file being sent is not for the next connection.
+                if (workersRan)
+                    StopFileStream(FileKind::Send);
+                render->restartColours();
+                RestartLogEscapes();
+            },
+            [this] { return ui->connectTypeReconnect->isChecked(); }, [this] { ShowConnectType(); },
+            [this] { return UpdateStatusBar(); }, [this] { return logFile || receiveFile || sendFile; },
+            [this](const CUart& channel, std::uint32_t index) { return DeviceCaption(channel, index); },
+            &TForm1::IsBoardEntry});
 
     // Event table.
     connect(ui->menuButtonBigExit, &QPushButton::clicked, this, &TForm1::menuButtonBigButtons0Click);
     connect(ui->menuAbout, &QAction::triggered, this, &TForm1::menuButtonBigMenuItems4Click);
     connect(ui->menuFilePage, &QAction::triggered, this, &TForm1::menuFilePageClick);
+    connect(ui->menuConsolePage, &QAction::triggered, this, &TForm1::menuConsolePageClick);
+    connect(console.get(), &ConsolePage::sending, this, &TForm1::ConsoleSend);
     // The application button opens its menu itself; the connect lists are refilled just before.
     connect(ui->menuButtonBig, &QMenu::aboutToShow, this, &TForm1::buttonBigClick);
     connect(ui->buttonConnect, &QToolButton::clicked, this, &TForm1::buttonConnectClick);
@@ -58,6 +102,13 @@ TForm1::TForm1(QWidget* parent)
     connect(ui->buttonDisconnect, &QToolButton::clicked, this, &TForm1::buttonDisconnectClick);
     connect(ui->menuDisconnect, &QAction::triggered, this, &TForm1::menuButtonBigDisconnect);
     connect(ui->Timer1, &QTimer::timeout, this, &TForm1::Timer1Timer);
+    // The timer may rest; a lost device must still be noticed on its next tick.
+    connect(transferWorkers.get(), &TransferWorkers::channelClosed, connection.get(), &Connection::wakeTimer,
+            Qt::QueuedConnection);
+    connect(connection.get(), &Connection::connected, this, &TForm1::ShowConnected);
+    connect(connection.get(), &Connection::failed, this, &TForm1::ShowConnected);
+    connect(connection.get(), &Connection::disconnected, this, &TForm1::ShowDisconnected);
+    connect(connection.get(), &Connection::waitEnded, this, &TForm1::UpdateStatusBar);
     // A reconnect applies the settings, whose baud text may be no number.
     connect(ui->timerReconnect, &QTimer::timeout, this, ShowingFailure([this] { timerReconnectTimer(); }));
     // Text changes, so typing into the baud box applies each edit; clicks, so setting a box from
@@ -98,9 +149,8 @@ TForm1::TForm1(QWidget* parent)
     connect(ui->menuLoadSettings, &QAction::triggered, this,
             ShowingFailure([this] { menuButtonBigMenuItems2SubItems0Click(); }));
     connect(ui->menuSaveSettings, &QAction::triggered, this, &TForm1::menuButtonBigMenuItems2SubItems1Click);
-    // Direct: the handler writes the character back through the reference.
-    connect(ui->memoText, &TerminalView::keyPress, this, &TForm1::memoTextKeyPress, Qt::DirectConnection);
-    connect(ui->memoHex, &TerminalView::keyPress, this, &TForm1::memoHexKeyPress, Qt::DirectConnection);
+    connect(ui->memoText, &TerminalView::keyPress, this, &TForm1::memoTextKeyPress);
+    connect(ui->memoHex, &TerminalView::keyPress, this, &TForm1::memoHexKeyPress);
     connect(ui->buttonPaste, &QToolButton::clicked, this, &TForm1::buttonPasteClick);
     connect(ui->buttonCopy, &QToolButton::clicked, this, &TForm1::buttonCopyClick);
     connect(ui->buttonClear, &QToolButton::clicked, this, &TForm1::buttonClearClick);
@@ -110,6 +160,12 @@ TForm1::TForm1(QWidget* parent)
     connect(ui->MenuItem3, &QAction::triggered, this, &TForm1::onPopupMemoClear);
     connect(ui->buttonHold, &QToolButton::toggled, this, &TForm1::buttonHoldToggled);
     connect(ui->timerHoldStatus, &QTimer::timeout, this, &TForm1::UpdateHoldStatus);
+    // A flood queues thousands of blocks a second; the count is shown at a reader's pace.
+    connect(render.get(), &TerminalRenderer::held, ui->timerHoldStatus, [this] {
+        if (!ui->timerHoldStatus->isActive())
+            ui->timerHoldStatus->start();
+    });
+    connect(files.get(), &FileStreams::stopNeeded, this, &TForm1::StopFileStream);
     connect(ui->buttonFindNext, &QToolButton::clicked, this, &TForm1::buttonFindNextClick);
     connect(ui->buttonFindPrevious, &QToolButton::clicked, this, &TForm1::buttonFindPreviousClick);
     connect(ui->editFind, &QLineEdit::returnPressed, this, &TForm1::buttonFindNextClick);
@@ -125,7 +181,17 @@ TForm1::TForm1(QWidget* parent)
         }
     }
 
-    // The channels are members, constructed before this body in declaration order.
+    ShowStartState();
+    // Only the controls are set: no device is open yet, the next connect applies them.
+    if (const QStringList arguments = QCoreApplication::arguments(); arguments.size() == 2)
+        LoadSettingsFile(arguments.at(1));
+}
+
+TForm1::~TForm1() = default;
+
+void TForm1::ShowStartState()
+{
+    // The channels are members, constructed before the window's body in declaration order.
     ui->memoText->clear();
     ui->memoHex->clear();
     ui->tbPager->setCurrentPage(ui->pageTerminal);
@@ -141,23 +207,13 @@ TForm1::TForm1(QWidget* parent)
     ui->buttonLocalEcho->setChecked(true);
     ui->buttonAnsiColours->setChecked(false);
     ui->buttonTimeStamps->setChecked(false);
+    ui->buttonEnableUART->setChecked(true);
     SetBoardControlsEnabled(true);
     terminalOnly = 0;
     receiveFile.reset();
     sendFile.reset();
     logFile.reset();
     ui->Timer1->start();
-    // Only the controls are set: no device is open yet, the next connect applies them.
-    if (const QStringList arguments = QCoreApplication::arguments(); arguments.size() == 2)
-        LoadSettingsFile(arguments.at(1));
-}
-
-TForm1::~TForm1()
-{
-    StopThreads();
-    // A block still waiting for the UI thread is dropped rather than rendered into a dead window.
-    renderGate->close();
-    FinishStoppedWorkers();
 }
 
 std::function<void()> TForm1::ShowingFailure(std::function<void()> handler)
@@ -181,7 +237,7 @@ void TForm1::ShowCurrentFailure()
 {
     QuarnApplication::showCurrentFailure();
     // The handler stopped part way, maybe past a change that its own refresh would have shown.
-    WakeTimer1();
+    connection->wakeTimer();
 }
 
 void TForm1::menuButtonBigButtons0Click()

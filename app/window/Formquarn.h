@@ -3,11 +3,9 @@
 #define FORMQUARN_H
 
 #include "AddedPorts.h"
-#include "PortProbe.h"
 #include "Uart.h"
 
 #include <QByteArray>
-#include <QList>
 #include <QMainWindow>
 #include <QPointer>
 #include <chrono>
@@ -19,21 +17,21 @@
 class FormquarnUi;
 struct FileDialogDefinition;
 class BreakHold;
+class Connection;
+class ConsolePage;
+class FileStreams;
 class LineWatch;
 class QAction;
 class QFile;
 class QMenu;
-class HoldQueue;
-class AnsiFilter;
-class LineStamp;
+class ReceiveRoute;
+class SendPath;
+class TerminalRenderer;
 class TInThread;
 class TOutThread;
-class RenderGate;
-class TransmitQueue;
-class ReceiveCapture;
-class LogWriter;
-class FileSender;
+class TransferWorkers;
 struct ReceivedBlock;
+enum class FileKind;
 
 // The main window. Its controls live in FormquarnUi (the window's definition); the handlers and
 // the operations behind them are spread over the Formquarn_*.cpp files by subject.
@@ -58,45 +56,48 @@ public:
     std::unique_ptr<QFile> receiveFile;
     std::unique_ptr<QFile> sendFile;
     AddedPorts addedPorts;
-    // What moves data through the open stream while the File page is on; each refers to its file.
-    std::unique_ptr<ReceiveCapture> receiveCapture;
-    std::unique_ptr<LogWriter> logWriter;
-    std::unique_ptr<FileSender> fileSender;
+    // When each received block was read; tests put their own clock here before connecting.
+    std::function<std::chrono::system_clock::time_point()> readClock = &std::chrono::system_clock::now;
+    // What received and echoed bytes do to the views, "Hold" included.
+    std::unique_ptr<TerminalRenderer> render;
+    // The "Console Page" and its terminal.
+    std::unique_ptr<ConsolePage> console;
 
     // Application shell (Formquarn.cpp).
     void menuButtonBigButtons0Click();
     void menuButtonBigMenuItems4Click();
 
-    // Terminal rendering (Formquarn_render.cpp).
+    // Terminal rendering and the data path (Formquarn_render.cpp).
+    // Every received block comes here first, on the UI thread: the files take it, then the views.
+    void ReceiveBlock(const ReceivedBlock& block);
     // Bytes read now, or at readAt.
     void DisplayReceived(const std::uint8_t* bytes, std::int32_t count);
     void DisplayReceived(const std::uint8_t* bytes, std::int32_t count,
                          std::chrono::system_clock::time_point readAt);
     void DisplayEcho(std::uint8_t byte);
     void AppendByte(std::uint8_t byte);
+    void menuConsolePageClick();
+    // Turns the console page on and brings it on top ("--console").
+    void ShowConsolePage();
+    // The console's keys, pastes and answers, while connected.
+    void ConsoleSend(const QByteArray& bytes);
 
-    // Hold (Formquarn_hold.cpp): while "Hold" is down, what would change the views waits here.
-    // Tests put a queue of their own bound in its place.
-    std::unique_ptr<HoldQueue> holdQueue;
+    // Hold (Formquarn_render.cpp): while "Hold" is down, what would change the views waits.
     void buttonHoldToggled(bool down);
     void UpdateHoldStatus();
 
-    // Find (Formquarn_find.cpp).
+    // Find (Formquarn_input.cpp).
     void buttonFindNextClick();
     void buttonFindPreviousClick();
     void editFindEdited();
 
-    // Transfer threads (Formquarn_threads.cpp).
+    // Transfer threads (Formquarn_render.cpp).
     void StartThreads();
     void StopThreads();
-    // Hands queued bytes to the transmit worker as far as its buffer has room, never waiting.
-    void FeedTransmitBuffer();
-    // When each received block was read; tests put their own clock here before connecting.
-    std::function<std::chrono::system_clock::time_point()> readClock = &std::chrono::system_clock::now;
 
     // Keyboard and clipboard input (Formquarn_input.cpp).
-    void memoTextKeyPress(QChar& key);
-    void memoHexKeyPress(QChar& key);
+    void memoTextKeyPress(QChar key);
+    void memoHexKeyPress(QChar key);
     void buttonPasteClick();
     void buttonCopyClick();
     void buttonClearClick();
@@ -104,7 +105,7 @@ public:
     void onPopupMemoPaste();
     void onPopupMemoClear();
     void FocusActiveView();
-    // Queues typed or pasted bytes behind those not yet sent and feeds the transmit worker.
+    // Typed or pasted bytes, behind those not yet sent.
     void SendBytes(const QByteArray& bytes);
 
     // Device menus (Formquarn_menus.cpp).
@@ -127,19 +128,18 @@ public:
     void buttonDisconnectClick();
     void menuButtonBigDisconnect();
     void Timer1Timer();
-    std::int32_t timerTicks = 0;
-
-    // Reconnect when the lost device comes back (Formquarn_reconnect.cpp).
+    // Reconnect when the lost device comes back.
     void connectTypeReconnectClick();
     void timerReconnectTimer();
 
-    // Ports added at run time (Formquarn_ports.cpp).
+    // Ports added at run time (Formquarn_menus.cpp).
     void connectTypeAddPortClick();
     // Adds the comma-separated port names; a box tells why when the library refuses them.
     void AddPorts(const QString& names);
 
     // Status bar and file controls (Formquarn_status.cpp).
-    void UpdateStatusBar();
+    // True when every panel was rebuilt.
+    bool UpdateStatusBar();
     void buttonSendClick();
     void buttonReceiveClick();
     void buttonLogClick();
@@ -147,17 +147,10 @@ public:
     std::int32_t statusCalls = 0;
     void ShowSendProgress();
 
-    // File page and its streams (Formquarn_files.cpp).
-    // Every received block comes here first, on the UI thread: the files take it, then the views.
-    void ReceiveBlock(const ReceivedBlock& block);
+    // File page and its streams (Formquarn_status.cpp).
     void menuFilePageClick();
     // As "Stop" does; nothing when the stream is not open.
-    void StopFileStream(std::unique_ptr<QFile>& stream);
-    // Right after the stream's file opened, and right before it closes.
-    void BeginFileStream(std::unique_ptr<QFile>& stream);
-    void EndFileStream(std::unique_ptr<QFile>& stream);
-    // Bytes of the sent file that the device has taken.
-    qint64 SendFileSent() const;
+    void StopFileStream(FileKind kind);
     // Asks for a file name, empty when cancelled; tests put their own choice here.
     std::function<QString(const FileDialogDefinition&)> chooseFile =
         [this](const FileDialogDefinition& definition) { return RunFileDialog(definition); };
@@ -167,7 +160,7 @@ public:
     void UpdateBoardControl();
     void SetBoardControlsEnabled(bool enabled);
 
-    // Input lines and break (Formquarn_lines.cpp).
+    // Input lines and break (Formquarn_board.cpp).
     void buttonSendBreakClick();
     void StartLineWatch();
     void StopLineWatch();
@@ -213,92 +206,37 @@ private:
     // The program's own error box: caption "Error", no icon, one OK button.
     void ShowError(const QString& text);
 
-    enum class ConnectOrigin { ApplicationMenu, Dropdown };
-    // A connection's device as the user chose it. Found again by its caption (description and
-    // serial number): a device plugged back may come at another location id.
-    struct DeviceIdentity {
-        QString caption;
-        int terminalOnly = 0;
-        ConnectOrigin origin = ConnectOrigin::Dropdown;
-    };
-    // index is an entry of uartList, none when the chosen device has gone.
-    void ConnectDevice(std::optional<std::uint32_t> index, ConnectOrigin origin);
-    // The connect in its three stages: ends the old connection and opens the data channel,
-    // returning the entry of uartTerminal that opened; serves it; then the control channel, the
-    // buttons and the status bar.
-    std::optional<std::uint32_t> OpenDataChannel(std::optional<std::uint32_t> index);
-    void ServeDataChannel(std::uint32_t opened, ConnectOrigin origin);
-    void FinishConnect(std::optional<std::uint32_t> index, ConnectOrigin origin);
+    // What the connection tells (Formquarn_connect.cpp).
+    void ShowConnected();
+    void ShowDisconnected();
     // The entry of uartList that a menu entry names by its caption (a board's caption when
     // boardCaption), wherever that list now has it; none when the device has gone.
     std::optional<std::uint32_t> NamedDevice(const QAction& entry, std::uint32_t index,
                                              bool boardCaption) const;
-    void CloseConnection();
-    void Disconnect();
-    // Restarts Timer1 if it rests (see Timer1Timer).
-    void WakeTimer1();
-    void NoticeLostConnection();
-    void WaitFor(const DeviceIdentity& device);
-    void EndWaiting();
-    // Lists the devices on channel and returns the entry of device, if it is listed whole.
-    std::optional<std::uint32_t> FindDevice(CUart& channel, const DeviceIdentity& device);
-    QString IdleTerminalText() const;
     // The baud text to an open data channel; throws when it is no number.
     void ApplyBaudText();
-    // Opens entry index of uartBoard in bit-bang mode; false, and closed, when either is refused.
-    bool OpenControlChannel(std::uint32_t index);
 
-    // Renders what waited while the views were held, as if it came now.
-    void ReleaseHold();
-    // Something more waits in holdQueue.
-    void NoteHeld();
+    // Every control in its start state; the settings file named on the command line goes after it.
+    void ShowStartState();
+    // Opens or stops the stream of kind from its button.
+    void ToggleFileStream(FileKind kind);
     void FindInActiveView(bool next);
-    void AppendBytes(const std::uint8_t* bytes, std::int32_t count,
-                     std::chrono::system_clock::time_point readAt);
-    void BeginRender();
-    void EndRender();
-    // With "ANSI Colours" or "Time Stamps" on: the text view through the filter, each line of both
-    // views after its stamp.
-    void AppendDecorated(const std::uint8_t* bytes, std::int32_t count,
-                         std::chrono::system_clock::time_point readAt);
-    // Shows a sequence still waiting for its end and starts the next bytes plain.
-    void RestartAnsiColours();
     // The log leaves escape sequences out while "ANSI Colours" is on, and starts each sequence anew.
     void RestartLogEscapes();
-    void FinishStoppedWorkers();
 
-    void FileStreamFailed(std::unique_ptr<QFile>& stream, const QString& verb);
-    void ReportFileFailure(const QFile& file, const QString& verb);
-    std::uint32_t TransmitBuffered() const;
+    // The one way bytes go to the device, the file streams, and the road of a received block.
+    std::unique_ptr<SendPath> sendPath;
+    std::unique_ptr<FileStreams> files;
+    std::unique_ptr<ReceiveRoute> receiveRoute;
 
-    // Carries the receive worker's blocks onto the UI thread; outlives the window for the
-    // workers' sake.
-    std::shared_ptr<RenderGate> renderGate;
-    // Every worker not yet gone, so the window can let stopped workers finish before it goes away.
-    QList<QPointer<QThread>> workers;
-
-    // The open connection's device, kept until the connection ends; the device a lost connection
-    // waits for while "Reconnect When Back" is on.
-    std::optional<DeviceIdentity> connectedDevice;
-    std::optional<DeviceIdentity> awaitedDevice;
-    // Tells the reconnect's looks when an awaited network port takes connections again.
-    PortProbe portProbe;
-    // Present while "ANSI Colours" is on; its attributes carry over from block to block.
-    std::unique_ptr<AnsiFilter> ansiFilter;
-    // Present while "Time Stamps" is on.
-    std::unique_ptr<LineStamp> lineStamp;
-    // Bytes for the transmit worker that its buffer had no room for yet, oldest first.
-    const std::unique_ptr<TransmitQueue> transmitQueue;
     // Look at uartTerminal's input lines while connected and hold its break; declared after it,
     // so both are gone before it closes.
     const std::unique_ptr<LineWatch> lineWatch;
     const std::unique_ptr<BreakHold> breakHold;
-    // Of the queued bytes, those typed before the file being sent: they go ahead of it.
-    qsizetype typedBeforeSend = 0;
-    // "Hold" is down: received and echoed bytes go to holdQueue instead of the views.
-    bool holding = false;
-    // Timer1 was stopped by its own tick, not by anybody else.
-    bool timerResting = false;
+    // Connect, disconnect, the lost device's watch and the reconnect.
+    std::unique_ptr<Connection> connection;
+    // Last, so the workers are stopped and gone before anything they reach.
+    std::unique_ptr<TransferWorkers> transferWorkers;
 };
 
 #endif

@@ -1,97 +1,101 @@
 // SPDX-License-Identifier: MIT
 #include "Formquarn.h"
 
-#include "AnsiFilter.h"
+#include "ConsolePage.h"
+#include "ConsoleView.h"
 #include "FormquarnUi.h"
-#include "HoldQueue.h"
-#include "Quarnthread.h"
+#include "SendPath.h"
+#include "TerminalRenderer.h"
+#include "TerminalSearch.h"
 #include "TerminalView.h"
-#include "TransmitQueue.h"
+#include "TypedKeys.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
+#include <QLineEdit>
+#include <QStyle>
 #include <QTabWidget>
+#include <QToolButton>
+#include <optional>
 
 namespace {
 
-// The device takes the low byte of each UTF-16 code unit; a lone CR gains an LF when the far end
-// wants CR LF line ends.
-void AppendUnit(QByteArray& bytes, QChar unit, bool useCrLf)
+// The look of a search that found nothing comes from the style sheet, which reads the property
+// only when the field is polished again.
+void showNoMatch(QLineEdit* field, bool noMatch)
 {
-    bytes += char(unit.unicode() & 0xFF);
-    if (useCrLf && unit.unicode() == 0x000D)
-        bytes += char(0x0A);
+    if (field->property("noMatch").toBool() == noMatch)
+        return;
+    field->setProperty("noMatch", noMatch);
+    field->style()->unpolish(field);
+    field->style()->polish(field);
+}
+
+// The match after (or before) the selection of a text, hex or console view.
+template <class View>
+TerminalSearch::Match findIn(const View& view, const std::optional<TerminalSearch>& search, bool next)
+{
+    if (!search)
+        return {};
+    return search->find(view.text(), view.selectionStart(), view.selectionLength(),
+                        next ? TerminalSearch::Direction::Next : TerminalSearch::Direction::Previous);
 }
 
 } // namespace
 
-void TForm1::memoTextKeyPress(QChar& key)
+void TForm1::memoTextKeyPress(QChar key)
 {
-    if (outThread) {
-        if (localEcho)
-            DisplayEcho(std::uint8_t(key.unicode() & 0xFF));
-        QByteArray bytes;
-        AppendUnit(bytes, key, useCrLf);
-        SendBytes(bytes);
-    }
-    // The view shows only what the echo or the device renders, never the key itself.
-    key = QChar();
+    if (outThread.isNull())
+        return;
+    const TypedKeys::Typed typed = TypedKeys::Bytes(key, useCrLf);
+    if (localEcho)
+        DisplayEcho(typed.echo);
+    SendBytes(typed.sent);
 }
 
-void TForm1::memoHexKeyPress(QChar& key)
+void TForm1::memoHexKeyPress(QChar key)
 {
     memoTextKeyPress(key);
-    key = QChar();
 }
 
 void TForm1::buttonPasteClick()
 {
+    if (console->isOnTop()) {
+        console->consoleView()->paste();
+        FocusActiveView();
+        return;
+    }
     const QString text = QGuiApplication::clipboard()->text();
-    if (localEcho && holding) {
-        holdQueue->pushPastedText(text, readClock());
-        NoteHeld();
-    } else if (localEcho) {
-        ui->memoText->paste();
-    }
-    if (outThread && !text.isEmpty()) {
-        QByteArray bytes;
-        bytes.reserve(text.size());
-        for (const QChar unit : text)
-            AppendUnit(bytes, unit, useCrLf);
-        SendBytes(bytes);
-    }
+    if (localEcho)
+        render->echoPaste(text);
+    if (!outThread.isNull() && !text.isEmpty())
+        SendBytes(TypedKeys::Bytes(text, useCrLf));
     // A held view stays where the user put it; releasing it moves both carets to the end.
-    if (!holding) {
-        ui->memoText->caretToEnd();
-        ui->memoHex->caretToEnd();
-        ui->memoText->scrollCaretIntoView();
-        ui->memoHex->scrollCaretIntoView();
-    }
+    render->showEnd();
     // The ribbon button took the keyboard; the next key belongs to the terminal.
     FocusActiveView();
 }
 
 void TForm1::SendBytes(const QByteArray& bytes)
 {
-    // A long paste drains at the line's pace while the window goes on; keys typed meanwhile
-    // queue behind it.
-    transmitQueue->append(bytes);
-    FeedTransmitBuffer();
+    sendPath->offer(bytes);
 }
 
 void TForm1::buttonCopyClick()
 {
-    ui->memoText->copy();
+    if (console->isOnTop())
+        console->consoleView()->copy();
+    else
+        ui->memoText->copy();
     FocusActiveView();
 }
 
 void TForm1::buttonClearClick()
 {
-    ui->memoText->clear();
-    ui->memoHex->clear();
-    // A sequence waiting for its end goes with the text it followed.
-    if (ansiFilter)
-        ansiFilter->reset();
+    if (console->isOnTop())
+        console->consoleView()->clear();
+    else
+        render->clear();
     FocusActiveView();
 }
 
@@ -117,4 +121,46 @@ void TForm1::FocusActiveView()
         ui->memoText->setFocus();
     else if (page == ui->tabPagerHex)
         ui->memoHex->setFocus();
+    else if (console->isOnTop())
+        console->consoleView()->setFocus();
+}
+
+void TForm1::buttonFindNextClick()
+{
+    FindInActiveView(true);
+}
+
+void TForm1::buttonFindPreviousClick()
+{
+    FindInActiveView(false);
+}
+
+void TForm1::FindInActiveView(bool next)
+{
+    const bool hexOnTop = ui->tabPagerClient->currentWidget() == ui->tabPagerHex;
+    TerminalView* view = hexOnTop ? ui->memoHex : ui->memoText;
+    const QString query = ui->editFind->text();
+    const std::optional<TerminalSearch> search =
+        hexOnTop ? TerminalSearch::forHex(query) : std::optional(TerminalSearch::forText(query));
+    if (search && search->isEmpty()) {
+        showNoMatch(ui->editFind, false);
+        return;
+    }
+    ConsoleView* consoleView = console->isOnTop() ? console->consoleView() : nullptr;
+    const TerminalSearch::Match match =
+        consoleView ? findIn(*consoleView, search, next) : findIn(*view, search, next);
+    showNoMatch(ui->editFind, !match.found());
+    if (!match.found())
+        return;
+    // Held first, so nothing received moves the match away.
+    ui->buttonHold->setChecked(true);
+    if (consoleView)
+        consoleView->setSelection(match.start, match.length);
+    else
+        view->setSelection(match.start, match.length);
+}
+
+void TForm1::editFindEdited()
+{
+    showNoMatch(ui->editFind, false);
 }
