@@ -1,12 +1,10 @@
 // SPDX-License-Identifier: MIT
 #include "Formquarn.h"
 
-#include "AnsiFilter.h"
 #include "FormquarnUi.h"
-#include "HoldQueue.h"
-#include "Quarnthread.h"
+#include "SendPath.h"
+#include "TerminalRenderer.h"
 #include "TerminalView.h"
-#include "TransmitQueue.h"
 #include "TypedKeys.h"
 
 #include <QClipboard>
@@ -15,7 +13,7 @@
 
 void TForm1::memoTextKeyPress(QChar key)
 {
-    if (!outThread)
+    if (outThread.isNull())
         return;
     const TypedKeys::Typed typed = TypedKeys::Bytes(key, useCrLf);
     if (localEcho)
@@ -31,31 +29,19 @@ void TForm1::memoHexKeyPress(QChar key)
 void TForm1::buttonPasteClick()
 {
     const QString text = QGuiApplication::clipboard()->text();
-    if (localEcho && holding) {
-        holdQueue->pushPastedText(text, readClock());
-        NoteHeld();
-    } else if (localEcho) {
-        ui->memoText->paste();
-    }
-    if (outThread && !text.isEmpty())
+    if (localEcho)
+        render->echoPaste(text);
+    if (!outThread.isNull() && !text.isEmpty())
         SendBytes(TypedKeys::Bytes(text, useCrLf));
     // A held view stays where the user put it; releasing it moves both carets to the end.
-    if (!holding) {
-        ui->memoText->caretToEnd();
-        ui->memoHex->caretToEnd();
-        ui->memoText->scrollCaretIntoView();
-        ui->memoHex->scrollCaretIntoView();
-    }
+    render->showEnd();
     // The ribbon button took the keyboard; the next key belongs to the terminal.
     FocusActiveView();
 }
 
 void TForm1::SendBytes(const QByteArray& bytes)
 {
-    // A long paste drains at the line's pace while the window goes on; keys typed meanwhile
-    // queue behind it.
-    transmitQueue->append(bytes);
-    FeedTransmitBuffer();
+    sendPath->offer(bytes);
 }
 
 void TForm1::buttonCopyClick()
@@ -66,11 +52,7 @@ void TForm1::buttonCopyClick()
 
 void TForm1::buttonClearClick()
 {
-    ui->memoText->clear();
-    ui->memoHex->clear();
-    // A sequence waiting for its end goes with the text it followed.
-    if (ansiFilter)
-        ansiFilter->reset();
+    render->clear();
     FocusActiveView();
 }
 
