@@ -12,6 +12,7 @@
 #include <QComboBox>
 #include <QHBoxLayout>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QToolButton>
@@ -31,11 +32,15 @@ QString buttonText(const QString& name)
 SendBar::SendBar(QWidget* parent) : QWidget(parent), player(new MacroPlayer(this))
 {
     setAccessibleName(QStringLiteral("Send Bar"));
+    // Its own height, whatever the window's: the window grows by it.
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     field = new QLineEdit(this);
     field->setAccessibleName(QStringLiteral("Send Line"));
     field->setPlaceholderText(QStringLiteral("Line to send"));
     field->installEventFilter(this);
+    auto* lineEndLabel = new QLabel(QStringLiteral("Line End:"), this);
     lineEnds = new QComboBox(this);
+    lineEndLabel->setBuddy(lineEnds);
     lineEnds->setAccessibleName(QStringLiteral("Line End"));
     lineEnds->addItems(LineEnd::names());
     lineEnds->setCurrentIndex(LineEnd::kStartKind);
@@ -46,9 +51,15 @@ SendBar::SendBar(QWidget* parent) : QWidget(parent), player(new MacroPlayer(this
     macrosButton = new QPushButton(QStringLiteral("Macros..."), this);
     macrosButton->setAccessibleName(QStringLiteral("Macros..."));
 
+    // Clicking these leaves the keyboard where the user was typing, the field or a view.
+    for (QWidget* control : {static_cast<QWidget*>(lineEnds), static_cast<QWidget*>(hex),
+                             static_cast<QWidget*>(sendButton), static_cast<QWidget*>(macrosButton)})
+        control->setFocusPolicy(Qt::TabFocus);
+
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(4, 2, 4, 2);
     layout->addWidget(field, 1);
+    layout->addWidget(lineEndLabel);
     layout->addWidget(lineEnds);
     layout->addWidget(hex);
     layout->addWidget(sendButton);
@@ -128,6 +139,18 @@ void SendBar::editMacros()
     MacroDialog dialog(macros(), this);
     if (dialog.exec() == QDialog::Accepted)
         setMacros(dialog.macros());
+}
+
+void SendBar::showInWindow(bool shown)
+{
+    if (shown != isHidden())
+        return;
+    if (!shown)
+        player->stopAll();
+    const int grown = shown ? sizeHint().height() : -height();
+    setVisible(shown);
+    QWidget* top = window();
+    top->resize(top->width(), top->height() + grown);
 }
 
 bool SendBar::eventFilter(QObject* watched, QEvent* event)

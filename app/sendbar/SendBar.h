@@ -37,6 +37,9 @@ public:
     void send();
     void pressMacro(int position);
     void editMacros();
+    // Shows or hides the bar, its window growing or shrinking by the bar's height so the views
+    // keep theirs. Hiding it stops every repeat.
+    void showInWindow(bool shown);
 
     QLineEdit* lineField() const { return field; }
     QComboBox* lineEndList() const { return lineEnds; }

@@ -8,6 +8,7 @@
 #include "RibbonPager.h"
 #include "RibbonPictures.h"
 #include "RibbonStyle.h"
+#include "SendBar.h"
 #include "TerminalView.h"
 
 #include <QAction>
@@ -432,6 +433,8 @@ void FormquarnUi::setupUi(QMainWindow* window)
         menuConfiguration, QStringLiteral("UART 4800, 8, 1, N, No Flow Control"), "menuPresetNoFlowControl");
     menuFilePage = menuItem(menuButtonBig, QStringLiteral("File Page"), "menuFilePage");
     menuFilePage->setCheckable(true);
+    menuSendBar = menuItem(menuButtonBig, QStringLiteral("Send Bar"), "menuSendBar");
+    menuSendBar->setCheckable(true);
     menuAbout = menuItem(menuButtonBig, QStringLiteral("About..."), "menuAbout");
     QAction* exitRow = nullptr;
     menuButtonBigExit = addMenuButton(menuButtonBig, QStringLiteral("Exit"), exitRow, "menuButtonBigExit");
@@ -450,6 +453,9 @@ void FormquarnUi::setupUi(QMainWindow* window)
                           QStringLiteral("Received hex"));
     new HiddenViewSizer({memoText, memoHex}, tabPagerClient);
     centralLayout->addWidget(tabPagerClient, 1);
+    sendBar = named(new SendBar(central), "sendBar");
+    sendBar->hide();
+    centralLayout->addWidget(sendBar);
 
     popupMemoTextContext = named(new QMenu(window), "popupMemoTextContext");
     Copy1 = menuItem(popupMemoTextContext, QStringLiteral("&Copy"), "Copy1");

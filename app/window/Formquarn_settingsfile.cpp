@@ -2,6 +2,8 @@
 #include "Formquarn.h"
 
 #include "FormquarnUi.h"
+#include "MacroSettings.h"
+#include "SendBar.h"
 #include "SettingsDocument.h"
 
 #include <QAction>
@@ -22,11 +24,14 @@ namespace {
 
 const std::array<QString, 2> kOffOn{QStringLiteral("off"), QStringLiteral("on")};
 
-// One child of the settings file and the control behind it.
+// One child of the settings file and the control behind it. A child of elements has these two
+// instead of value and apply; applying it tells what it left out.
 struct SettingsField {
     QString name;
     std::function<QString()> value;
     std::function<void(const QString&)> apply;
+    std::function<QList<SettingsDocument::Element>()> elements = nullptr;
+    std::function<QStringList(const SettingsDocument::Child&)> applyElements = nullptr;
 };
 
 QString onOff(bool on)
@@ -70,9 +75,9 @@ SettingsField checkField(const QString& name, QCheckBox* box)
 
 // In the order they are written; read in the same order, so the connect mode comes after the
 // board controls and its handler sets their enabled state. The reconnect item follows the
-// thirteen settings that older files hold; the File page's, the time stamps, the added ports and
-// the colours follow it.
-std::array<SettingsField, 20> settingsFields(TForm1& form)
+// thirteen settings that older files hold; the File page's, the time stamps, the added ports,
+// the colours and the send bar's follow it.
+std::array<SettingsField, 24> settingsFields(TForm1& form)
 {
     FormquarnUi& ui = *form.ui;
     return {{
@@ -127,6 +132,26 @@ std::array<SettingsField, 20> settingsFields(TForm1& form)
              ui.buttonAnsiColours->setChecked(isOn(text));
              form.onButtonDisplayAnsiColours();
          }},
+        {QStringLiteral("SendBar"), [&ui] { return onOff(ui.menuSendBar->isChecked()); },
+         [&form, &ui](const QString& text) {
+             ui.menuSendBar->setChecked(isOn(text));
+             form.menuSendBarClick();
+         }},
+        // A line end the list does not hold leaves it as it is.
+        {QStringLiteral("LineEnd"), [&ui] { return ui.sendBar->lineEndList()->currentText(); },
+         [&ui](const QString& text) {
+             if (const int index = ui.sendBar->lineEndList()->findText(text); index >= 0)
+                 ui.sendBar->lineEndList()->setCurrentIndex(index);
+         }},
+        checkField(QStringLiteral("SendHex"), ui.sendBar->hexBox()),
+        {MacroSettings::kElementName, nullptr, nullptr,
+         [&ui] { return MacroSettings::toElements(ui.sendBar->macros()); },
+         [&ui](const SettingsDocument::Child& child) {
+             const MacroSettings::Loaded loaded = MacroSettings::fromChild(child);
+             if (loaded.readable)
+                 ui.sendBar->setMacros(loaded.macros);
+             return loaded.problems;
+         }},
     }};
 }
 
@@ -143,8 +168,12 @@ void TForm1::SaveSettingsFile(const QString& path)
     if (path.isEmpty())
         return;
     SettingsDocument document;
-    for (const SettingsField& field : settingsFields(*this))
-        document.append(field.name, field.value());
+    for (const SettingsField& field : settingsFields(*this)) {
+        if (field.elements)
+            document.append(field.name, field.elements());
+        else
+            document.append(field.name, field.value());
+    }
     const std::optional<QByteArray> xml = document.toXml();
     // Written beside the old file and renamed over it, so a failed save leaves the old one whole.
     QSaveFile file(path);
@@ -191,10 +220,15 @@ void TForm1::LoadSettingsFile(const QString& path)
                                                    "uses and which could pull in other files.")));
         return;
     }
+    QStringList leftOut;
     for (const SettingsField& field : settingsFields(*this)) {
         const SettingsDocument::Child* child = document.find(field.name);
         if (!child)
             continue;
+        if (field.applyElements) {
+            leftOut += field.applyElements(*child);
+            continue;
+        }
         if (!child->plainText) {
             // The values before this one stay applied.
             ShowError(cannotOpen);
@@ -202,6 +236,8 @@ void TForm1::LoadSettingsFile(const QString& path)
         }
         field.apply(child->text);
     }
+    if (!leftOut.isEmpty())
+        ShowError(leftOut.join(QLatin1Char('\n')));
 }
 
 void TForm1::buttonSaveSettingsClick()

@@ -217,6 +217,10 @@ void TestSettingsFile::savesFactoryDefaults()
                                        "  <TimeStamps>off</TimeStamps>\r\n"
                                        "  <Ports></Ports>\r\n"
                                        "  <AnsiColours>off</AnsiColours>\r\n"
+                                       "  <SendBar>off</SendBar>\r\n"
+                                       "  <LineEnd>CR</LineEnd>\r\n"
+                                       "  <SendHex>off</SendHex>\r\n"
+                                       "  <Macros></Macros>\r\n"
                                        "</QUARNSettings1>\r\n"));
     QCOMPARE(responder.texts(), QStringList());
 }
