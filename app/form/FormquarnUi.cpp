@@ -298,6 +298,10 @@ void FormquarnUi::setupUi(QMainWindow* window)
     buttonCRLF = checkBox(tbBoard, QStringLiteral("Use CR LF"), "buttonCRLF");
     buttonAnsiColours = checkBox(tbBoard, QStringLiteral("ANSI Colours"), "buttonAnsiColours");
     buttonTimeStamps = checkBox(tbBoard, QStringLiteral("Time Stamps"), "buttonTimeStamps");
+    buttonAnsiColours->setToolTip(
+        QStringLiteral("Colours in the text view; the Console page always has its own"));
+    buttonTimeStamps->setToolTip(
+        QStringLiteral("Stamps in the text and hex views; never on the Console page"));
 
     tbSettings = addGroup(pageTerminal, QStringLiteral("Configuration"), "tbSettings");
     rowLayout(tbSettings);
@@ -433,6 +437,8 @@ void FormquarnUi::setupUi(QMainWindow* window)
         menuConfiguration, QStringLiteral("UART 4800, 8, 1, N, No Flow Control"), "menuPresetNoFlowControl");
     menuFilePage = menuItem(menuButtonBig, QStringLiteral("File Page"), "menuFilePage");
     menuFilePage->setCheckable(true);
+    menuConsolePage = menuItem(menuButtonBig, QStringLiteral("Console Page"), "menuConsolePage");
+    menuConsolePage->setCheckable(true);
     menuSendBar = menuItem(menuButtonBig, QStringLiteral("Send Bar"), "menuSendBar");
     menuSendBar->setCheckable(true);
     menuAbout = menuItem(menuButtonBig, QStringLiteral("About..."), "menuAbout");

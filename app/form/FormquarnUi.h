@@ -148,6 +148,7 @@ public:
     QAction* menuPresetNoFlowControl = nullptr;
     // Shows the File page and lets data move through its streams.
     QAction* menuFilePage = nullptr;
+    QAction* menuConsolePage = nullptr;
     // Shows the send bar under the views.
     QAction* menuSendBar = nullptr;
     QAction* menuAbout = nullptr;

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "Formquarn.h"
 
+#include "ConsolePage.h"
 #include "FormquarnUi.h"
 #include "ReceiveRoute.h"
 #include "SendBar.h"
@@ -9,6 +10,7 @@
 #include "TerminalRenderer.h"
 #include "TransferWorkers.h"
 
+#include <QAction>
 #include <QLabel>
 #include <QTimer>
 
@@ -41,6 +43,7 @@ void TForm1::AppendByte(std::uint8_t byte)
 void TForm1::buttonHoldToggled(bool down)
 {
     render->setHolding(down);
+    console->setHolding(down);
     UpdateHoldStatus();
 }
 
@@ -65,4 +68,22 @@ void TForm1::StopThreads()
     ui->sendBar->setOutlet(nullptr);
     // What was typed or pasted for this connection must not go out on the next one.
     sendPath->detach();
+}
+
+void TForm1::menuConsolePageClick()
+{
+    console->setShown(ui->menuConsolePage->isChecked());
+    FocusActiveView();
+}
+
+void TForm1::ShowConsolePage()
+{
+    ui->menuConsolePage->setChecked(true);
+    menuConsolePageClick();
+}
+
+void TForm1::ConsoleSend(const QByteArray& bytes)
+{
+    if (!outThread.isNull())
+        SendBytes(bytes);
 }

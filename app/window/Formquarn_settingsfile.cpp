@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "Formquarn.h"
 
+#include "ConsolePage.h"
+#include "ConsoleView.h"
 #include "FormquarnUi.h"
 #include "MacroSettings.h"
 #include "SendBar.h"
@@ -19,9 +21,9 @@ namespace {
 
 // In the order they are written; read in the same order, so the connect mode comes after the
 // board controls and its handler sets their enabled state. The reconnect item follows the
-// thirteen settings that older files hold; the File page's, the time stamps, the added ports,
-// the colours and the send bar's follow it.
-std::array<SettingsField, 24> settingsFields(TForm1& form)
+// thirteen settings that older files hold; the File page's, the time stamps, the added ports, the
+// colours, the console's and the send bar's follow it.
+std::array<SettingsField, 27> settingsFields(TForm1& form)
 {
     FormquarnUi& ui = *form.ui;
     return {{
@@ -65,6 +67,23 @@ std::array<SettingsField, 24> settingsFields(TForm1& form)
          [&form](const QString& text) { form.AddPorts(text); }},
         SettingsField::check(QStringLiteral("AnsiColours"), ui.buttonAnsiColours,
                              [&form] { form.onButtonDisplayAnsiColours(); }),
+        SettingsField::check(QStringLiteral("ConsolePage"), ui.menuConsolePage,
+                             [&form] { form.menuConsolePageClick(); }),
+        {QStringLiteral("BackspaceSends"),
+         [&form] { return form.console->backspaceSendsBs() ? QStringLiteral("bs") : QStringLiteral("del"); },
+         [&form](const QString& text) {
+             if (text == u"bs" || text == u"del")
+                 form.console->setBackspaceSendsBs(text == u"bs");
+         }},
+        {QStringLiteral("ConsoleFontSize"),
+         [&form] { return QString::number(form.console->fontPixelSize()); },
+         [&form](const QString& text) {
+             bool ok = false;
+             const int size = text.toInt(&ok);
+             if (ok && size >= ConsoleView::kSmallestFontPixelSize &&
+                 size <= ConsoleView::kLargestFontPixelSize)
+                 form.console->setFontPixelSize(size);
+         }},
         SettingsField::check(QStringLiteral("SendBar"), ui.menuSendBar,
                              [&form] { form.menuSendBarClick(); }),
         // A line end the list does not hold leaves it as it is.
