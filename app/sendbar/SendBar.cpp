@@ -7,7 +7,7 @@
 #include "MacroPlayer.h"
 #include "SendOutlet.h"
 
-#include <QAction>
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QHBoxLayout>
@@ -67,15 +67,6 @@ SendBar::SendBar(QWidget* parent) : QWidget(parent), player(new MacroPlayer(this
     macroRow->setSpacing(2);
     layout->addLayout(macroRow);
     layout->addWidget(macrosButton);
-
-    // The shortcuts live with the bar, so they are gone with it when it is hidden.
-    for (int position = 0; position < Macro::kMaxCount; ++position) {
-        auto* press = new QAction(this);
-        press->setShortcut(QKeySequence(Qt::CTRL | Qt::Key(Qt::Key_F1 + position)));
-        press->setShortcutContext(Qt::WindowShortcut);
-        connect(press, &QAction::triggered, this, [this, position] { pressMacro(position); });
-        addAction(press);
-    }
 
     connect(field, &QLineEdit::returnPressed, this, &SendBar::send);
     connect(sendButton, &QPushButton::clicked, this, &SendBar::send);
@@ -147,6 +138,12 @@ void SendBar::showInWindow(bool shown)
         return;
     if (!shown)
         player->stopAll();
+    // Ctrl+F1 to Ctrl+F12 are the macros' before any widget's, the console's and the views'
+    // included, but only while the bar is there.
+    if (shown)
+        qApp->installEventFilter(this);
+    else
+        qApp->removeEventFilter(this);
     const int grown = shown ? sizeHint().height() : -height();
     setVisible(shown);
     QWidget* top = window();
@@ -155,6 +152,12 @@ void SendBar::showInWindow(bool shown)
 
 bool SendBar::eventFilter(QObject* watched, QEvent* event)
 {
+    if (const int position = macroKey(watched, event); position >= 0) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        if (event->type() == QEvent::KeyPress && !key->isAutoRepeat())
+            pressMacro(position);
+        return true;
+    }
     if (watched == field && event->type() == QEvent::KeyPress) {
         const auto* key = static_cast<QKeyEvent*>(event);
         if (key->modifiers() == Qt::NoModifier || key->modifiers() == Qt::KeypadModifier) {
@@ -171,6 +174,19 @@ bool SendBar::eventFilter(QObject* watched, QEvent* event)
         }
     }
     return QWidget::eventFilter(watched, event);
+}
+
+int SendBar::macroKey(QObject* watched, QEvent* event) const
+{
+    if (event->type() != QEvent::ShortcutOverride && event->type() != QEvent::KeyPress)
+        return -1;
+    const auto* key = static_cast<QKeyEvent*>(event);
+    const int position = key->key() - Qt::Key_F1;
+    if ((key->modifiers() & ~Qt::KeypadModifier) != Qt::ControlModifier || position < 0 ||
+        position >= macros().size())
+        return -1;
+    const auto* widget = qobject_cast<const QWidget*>(watched);
+    return widget && widget->window() == window() ? position : -1;
 }
 
 void SendBar::showMacroButtons()

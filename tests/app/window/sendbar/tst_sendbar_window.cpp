@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: MIT
+#include "ConsoleView.h"
 #include "Formquarn.h"
 #include "FormquarnUi.h"
 #include "ModalResponder.h"
@@ -186,7 +187,16 @@ private slots:
         QVERIFY(ui().memoText->hasFocus());
         ui().cbUartBaud->setFocus();
         QTest::keyClick(ui().cbUartBaud, Qt::Key_F1, Qt::ControlModifier);
-        QCOMPARE(sentSoFar(), QByteArray("21"));
+        // The console would take Ctrl+F1 for the device; with the bar on it is the macro's.
+        ui().menuConsolePage->trigger();
+        auto* console = form->findChild<ConsoleView*>();
+        QVERIFY(console);
+        ui().tabPagerClient->setCurrentWidget(console->parentWidget());
+        console->setFocus();
+        QTest::keyClick(console, Qt::Key_F2, Qt::ControlModifier);
+        // No macro at that place: the key is the console's as before.
+        QTest::keyClick(console, Qt::Key_F3, Qt::ControlModifier);
+        QCOMPARE(sentSoFar(), QByteArray("212\x1b[1;5R"));
     }
 
     void settingsRoundTripWithoutTheHistory()
