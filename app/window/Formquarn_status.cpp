@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "Formquarn.h"
 
+#include "Connection.h"
 #include "FileDialogDefinition.h"
 #include "FileStreams.h"
 #include "FormquarnUi.h"
@@ -30,16 +31,17 @@ void showText(QLabel* panel, const QString& text)
 
 } // namespace
 
-void TForm1::UpdateStatusBar()
+bool TForm1::UpdateStatusBar()
 {
     // A refresh follows every change of what the panels show, so the timer must watch again.
-    WakeTimer1();
+    connection->wakeTimer();
     std::uint32_t index = 0;
     showText(ui->statusPanels[1], uartTerminal.GetOpenIndex(index) == 1 ? DeviceCaption(uartTerminal, index)
-                                                                        : IdleTerminalText());
+                                                                        : connection->idleText());
     showText(ui->statusPanels[3], uartBoard.GetOpenIndex(index) == 1 ? DeviceCaption(uartBoard, index)
                                                                      : QStringLiteral("disconnected"));
-    if (statusCalls > kCallsBetweenFileRefreshes) {
+    const bool allPanels = statusCalls > kCallsBetweenFileRefreshes;
+    if (allPanels) {
         statusCalls = 0;
         const FileStreams::Status status = files->status();
         showText(ui->statusPanels[4], status.state);
@@ -47,6 +49,7 @@ void TForm1::UpdateStatusBar()
         ShowSendProgress();
     }
     ++statusCalls;
+    return allPanels;
 }
 
 void TForm1::ShowSendProgress()
