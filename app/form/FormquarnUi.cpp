@@ -8,6 +8,7 @@
 #include "RibbonPager.h"
 #include "RibbonPictures.h"
 #include "RibbonStyle.h"
+#include "SendBar.h"
 #include "TerminalView.h"
 
 #include <QAction>
@@ -438,6 +439,8 @@ void FormquarnUi::setupUi(QMainWindow* window)
     menuFilePage->setCheckable(true);
     menuConsolePage = menuItem(menuButtonBig, QStringLiteral("Console Page"), "menuConsolePage");
     menuConsolePage->setCheckable(true);
+    menuSendBar = menuItem(menuButtonBig, QStringLiteral("Send Bar"), "menuSendBar");
+    menuSendBar->setCheckable(true);
     menuAbout = menuItem(menuButtonBig, QStringLiteral("About..."), "menuAbout");
     QAction* exitRow = nullptr;
     menuButtonBigExit = addMenuButton(menuButtonBig, QStringLiteral("Exit"), exitRow, "menuButtonBigExit");
@@ -456,6 +459,9 @@ void FormquarnUi::setupUi(QMainWindow* window)
                           QStringLiteral("Received hex"));
     new HiddenViewSizer({memoText, memoHex}, tabPagerClient);
     centralLayout->addWidget(tabPagerClient, 1);
+    sendBar = named(new SendBar(central), "sendBar");
+    sendBar->hide();
+    centralLayout->addWidget(sendBar);
 
     popupMemoTextContext = named(new QMenu(window), "popupMemoTextContext");
     Copy1 = menuItem(popupMemoTextContext, QStringLiteral("&Copy"), "Copy1");

@@ -12,7 +12,9 @@
 #include "QuarnApplication.h"
 #include "ReceiveRoute.h"
 #include "RibbonPager.h"
+#include "SendBar.h"
 #include "SendPath.h"
+#include "SendPathOutlet.h"
 #include "TerminalRenderer.h"
 #include "TerminalView.h"
 #include "TransferWorkers.h"
@@ -41,6 +43,11 @@ TForm1::TForm1(QWidget* parent)
     ui->setupUi(this);
     render = std::make_unique<TerminalRenderer>(*ui->memoText, *ui->memoHex, useCrLf, readClock);
     sendPath = std::make_unique<SendPath>();
+    sendBarOutlet = std::make_unique<SendPathOutlet>(*sendPath, [this](const QByteArray& bytes) {
+        if (localEcho)
+            render->echoPaste(QString::fromUtf8(bytes));
+        render->showEnd();
+    });
     files = std::make_unique<FileStreams>(sendFile, receiveFile, logFile, *sendPath, useCrLf);
     receiveRoute = std::make_unique<ReceiveRoute>(*render);
     // The files take each block before the views, so nothing that holds the views back delays them.
@@ -91,6 +98,7 @@ TForm1::TForm1(QWidget* parent)
     connect(ui->menuFilePage, &QAction::triggered, this, &TForm1::menuFilePageClick);
     connect(ui->menuConsolePage, &QAction::triggered, this, &TForm1::menuConsolePageClick);
     connect(console.get(), &ConsolePage::sending, this, &TForm1::ConsoleSend);
+    connect(ui->menuSendBar, &QAction::triggered, this, &TForm1::menuSendBarClick);
     // The application button opens its menu itself; the connect lists are refilled just before.
     connect(ui->menuButtonBig, &QMenu::aboutToShow, this, &TForm1::buttonBigClick);
     connect(ui->buttonConnect, &QToolButton::clicked, this, &TForm1::buttonConnectClick);
@@ -230,6 +238,8 @@ std::function<void()> TForm1::ShowingFailure(std::function<void()> handler)
 void TForm1::ShowError(const QString& text)
 {
     QMessageBox box(QMessageBox::NoIcon, QStringLiteral("Error"), text, QMessageBox::Ok, this);
+    // File names and macro names come from outside; none of them is markup.
+    box.setTextFormat(Qt::PlainText);
     box.exec();
 }
 

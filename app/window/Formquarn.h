@@ -26,6 +26,7 @@ class QFile;
 class QMenu;
 class ReceiveRoute;
 class SendPath;
+class SendPathOutlet;
 class TerminalRenderer;
 class TInThread;
 class TOutThread;
@@ -149,6 +150,8 @@ public:
 
     // File page and its streams (Formquarn_status.cpp).
     void menuFilePageClick();
+    // The send bar under the views (Formquarn_input.cpp).
+    void menuSendBarClick();
     // As "Stop" does; nothing when the stream is not open.
     void StopFileStream(FileKind kind);
     // Asks for a file name, empty when cancelled; tests put their own choice here.
@@ -226,6 +229,8 @@ private:
 
     // The one way bytes go to the device, the file streams, and the road of a received block.
     std::unique_ptr<SendPath> sendPath;
+    // The send bar's way into it while connected.
+    std::unique_ptr<SendPathOutlet> sendBarOutlet;
     std::unique_ptr<FileStreams> files;
     std::unique_ptr<ReceiveRoute> receiveRoute;
 

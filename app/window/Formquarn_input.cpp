@@ -4,6 +4,7 @@
 #include "ConsolePage.h"
 #include "ConsoleView.h"
 #include "FormquarnUi.h"
+#include "SendBar.h"
 #include "SendPath.h"
 #include "TerminalRenderer.h"
 #include "TerminalSearch.h"
@@ -74,6 +75,11 @@ void TForm1::buttonPasteClick()
     render->showEnd();
     // The ribbon button took the keyboard; the next key belongs to the terminal.
     FocusActiveView();
+}
+
+void TForm1::menuSendBarClick()
+{
+    ui->sendBar->showInWindow(ui->menuSendBar->isChecked());
 }
 
 void TForm1::SendBytes(const QByteArray& bytes)

@@ -4,7 +4,9 @@
 #include "ConsolePage.h"
 #include "FormquarnUi.h"
 #include "ReceiveRoute.h"
+#include "SendBar.h"
 #include "SendPath.h"
+#include "SendPathOutlet.h"
 #include "TerminalRenderer.h"
 #include "TransferWorkers.h"
 
@@ -57,11 +59,13 @@ void TForm1::StartThreads()
 {
     transferWorkers->start();
     sendPath->attach(outThread);
+    ui->sendBar->setOutlet(sendBarOutlet.get());
 }
 
 void TForm1::StopThreads()
 {
     transferWorkers->stop();
+    ui->sendBar->setOutlet(nullptr);
     // What was typed or pasted for this connection must not go out on the next one.
     sendPath->detach();
 }

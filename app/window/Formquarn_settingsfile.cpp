@@ -4,6 +4,8 @@
 #include "ConsolePage.h"
 #include "ConsoleView.h"
 #include "FormquarnUi.h"
+#include "MacroSettings.h"
+#include "SendBar.h"
 #include "SettingsField.h"
 #include "SettingsFile.h"
 
@@ -20,8 +22,8 @@ namespace {
 // In the order they are written; read in the same order, so the connect mode comes after the
 // board controls and its handler sets their enabled state. The reconnect item follows the
 // thirteen settings that older files hold; the File page's, the time stamps, the added ports, the
-// colours and the console's follow it.
-std::array<SettingsField, 23> settingsFields(TForm1& form)
+// colours, the console's and the send bar's follow it.
+std::array<SettingsField, 27> settingsFields(TForm1& form)
 {
     FormquarnUi& ui = *form.ui;
     return {{
@@ -82,6 +84,23 @@ std::array<SettingsField, 23> settingsFields(TForm1& form)
                  size <= ConsoleView::kLargestFontPixelSize)
                  form.console->setFontPixelSize(size);
          }},
+        SettingsField::check(QStringLiteral("SendBar"), ui.menuSendBar,
+                             [&form] { form.menuSendBarClick(); }),
+        // A line end the list does not hold leaves it as it is.
+        {QStringLiteral("LineEnd"), [&ui] { return ui.sendBar->lineEndList()->currentText(); },
+         [&ui](const QString& text) {
+             if (const int index = ui.sendBar->lineEndList()->findText(text); index >= 0)
+                 ui.sendBar->lineEndList()->setCurrentIndex(index);
+         }},
+        SettingsField::check(QStringLiteral("SendHex"), ui.sendBar->hexBox()),
+        {MacroSettings::kElementName, nullptr, nullptr,
+         [&ui] { return MacroSettings::toElements(ui.sendBar->macros()); },
+         [&ui](const SettingsDocument::Child& child) {
+             const MacroSettings::Loaded loaded = MacroSettings::fromChild(child);
+             if (loaded.readable)
+                 ui.sendBar->setMacros(loaded.macros);
+             return loaded.problems;
+         }},
     }};
 }
 
@@ -92,8 +111,12 @@ void TForm1::SaveSettingsFile(const QString& path)
     if (path.isEmpty())
         return;
     SettingsDocument document;
-    for (const SettingsField& field : settingsFields(*this))
-        document.append(field.name, field.value());
+    for (const SettingsField& field : settingsFields(*this)) {
+        if (field.elements)
+            document.append(field.name, field.elements());
+        else
+            document.append(field.name, field.value());
+    }
     if (!SettingsFile::write(path, document))
         ShowError(SettingsFile::cannotOpen(path));
 }
@@ -107,10 +130,15 @@ void TForm1::LoadSettingsFile(const QString& path)
         ShowError(file.failure);
         return;
     }
+    QStringList leftOut;
     for (const SettingsField& field : settingsFields(*this)) {
         const SettingsDocument::Child* child = file.document->find(field.name);
         if (!child)
             continue;
+        if (field.applyElements) {
+            leftOut += field.applyElements(*child);
+            continue;
+        }
         if (!child->plainText) {
             // The values before this one stay applied.
             ShowError(SettingsFile::cannotOpen(path));
@@ -118,6 +146,8 @@ void TForm1::LoadSettingsFile(const QString& path)
         }
         field.apply(child->text);
     }
+    if (!leftOut.isEmpty())
+        ShowError(leftOut.join(QLatin1Char('\n')));
 }
 
 void TForm1::buttonSaveSettingsClick()

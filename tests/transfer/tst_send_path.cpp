@@ -73,9 +73,7 @@ private slots:
     void init()
     {
         driver->reset();
-        ZU_DEVICE_INFO device{};
-        std::strcpy(device.description, "Fake A");
-        driver->devices.push_back(device);
+        driver->devices = {makeDevice(5, 0x2001, "S1", "Single")};
         uart = std::make_unique<CUart>();
         QCOMPARE(uart->EnumerateDevices(), 1u);
         QCOMPARE(uart->OpenDevice(0), ZU_STATUS(0));
@@ -145,6 +143,27 @@ private slots:
         TOutThread next(uart.get());
         path->attach(&next);
         QCOMPARE(next.Room(), std::uint32_t(kTransferBufferSize));
+    }
+
+    // What a repeating sender asks before each turn.
+    void tellsWhetherAnOfferStillWaits()
+    {
+        const SendPath::Position waitingAlone = path->offer("w");
+        QVERIFY(path->isQueued(waitingAlone));
+        path->attach(out.get());
+        QVERIFY(!path->isQueued(waitingAlone));
+        const SendPath::Position bulk = path->offer(QByteArray(2 * kTransferBufferSize, 'x'));
+        const SendPath::Position behind = path->offer("m");
+        QCOMPARE(behind, bulk + 1);
+        QVERIFY(path->isQueued(bulk));
+        QVERIFY(path->isQueued(behind));
+        drain();
+        QVERIFY(!path->isQueued(behind));
+
+        // Dropped with the connection counts as gone, so a new offer is not held behind it.
+        const SendPath::Position dropped = path->offer(QByteArray(2 * kTransferBufferSize, 'y'));
+        path->detach();
+        QVERIFY(!path->isQueued(dropped));
     }
 };
 

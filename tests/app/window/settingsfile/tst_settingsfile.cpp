@@ -244,6 +244,10 @@ void TestSettingsFile::savesFactoryDefaults()
                                        "  <ConsolePage>off</ConsolePage>\r\n"
                                        "  <BackspaceSends>del</BackspaceSends>\r\n"
                                        "  <ConsoleFontSize>11</ConsoleFontSize>\r\n"
+                                       "  <SendBar>off</SendBar>\r\n"
+                                       "  <LineEnd>CR</LineEnd>\r\n"
+                                       "  <SendHex>off</SendHex>\r\n"
+                                       "  <Macros></Macros>\r\n"
                                        "</QUARNSettings1>\r\n"));
     QCOMPARE(responder.texts(), QStringList());
 }
