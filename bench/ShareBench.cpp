@@ -156,15 +156,18 @@ int main(int argc, char* argv[])
         runEventLoopUntil([&] { return form.share->clientCount() == readers + sleepers; });
         std::thread writer([&] {
             for (qint64 sent = 0; sent < floodBytes; sent += pattern.size())
-                connection.farEnd()->send(pattern.first(std::min<qint64>(pattern.size(), floodBytes - sent)));
+                connection.farEnd()->send(
+                    pattern.first(std::min<qint64>(pattern.size(), floodBytes - sent)));
             connection.farEnd()->send(marker);
         });
         const QString shown = QString::fromLatin1(marker.mid(2));
         runEventLoopUntil([&] { return form.ui->memoText->text().endsWith(shown); });
-        figures.window.push_back(floodBytes / std::chrono::duration<double>(Clock::now() - start).count() / 1e6);
+        figures.window.push_back(floodBytes / std::chrono::duration<double>(Clock::now() - start).count() /
+                                 1e6);
         writer.join();
         runEventLoopUntil([&] {
-            return std::all_of(clients.begin(), clients.end(), [](const auto& c) { return c->seconds() >= 0; });
+            return std::all_of(clients.begin(), clients.end(),
+                               [](const auto& c) { return c->seconds() >= 0; });
         });
         for (const auto& client : clients)
             figures.clients.push_back(client->seconds() > 0 ? floodBytes / client->seconds() / 1e6 : 0);
@@ -193,11 +196,11 @@ int main(int argc, char* argv[])
     std::printf("%-44s %14.1f %14s\n", "unshared", median(unshared.window), "-");
     std::printf("%-44s %14.1f %14.1f\n", "shared, two clients reading", median(shared.window),
                 median(shared.clients));
-    std::printf("%-44s %14.1f %14.1f\n", "shared, two reading and one never reading", median(withSleeper.window),
-                median(withSleeper.clients));
+    std::printf("%-44s %14.1f %14.1f\n", "shared, two reading and one never reading",
+                median(withSleeper.window), median(withSleeper.clients));
     std::printf("window while shared to two clients: %.0f%% of unshared\n",
                 100 * median(shared.window) / median(unshared.window));
-    std::printf("clients that never read still connected after their flood: %d of %d\n", withSleeper.sleepersLeft,
-                rounds);
+    std::printf("clients that never read still connected after their flood: %d of %d\n",
+                withSleeper.sleepersLeft, rounds);
     return 0;
 }
