@@ -21,6 +21,8 @@ constexpr ZU_STATUS kMissingEntryPoint = ZU_NOT_SUPPORTED;
 
 constexpr std::uint8_t kXoffChar = 0x13;
 constexpr std::uint8_t kXonChar = 0x11;
+// ZU_GetOpenMessage gives at most 200 characters.
+constexpr std::size_t kOpenMessageSize = 201;
 
 OwnedText copyText(std::string_view text)
 {
@@ -105,6 +107,7 @@ CUart::CUart()
         {"ZU_SetBreakOn", &storeEntryPoint<&CUart::fnSetBreakOn>},
         {"ZU_SetBreakOff", &storeEntryPoint<&CUart::fnSetBreakOff>},
         {"ZU_AddPorts", &storeEntryPoint<&CUart::fnAddPorts>},
+        {"ZU_GetOpenMessage", &storeEntryPoint<&CUart::fnGetOpenMessage>},
         {"", nullptr},
     };
     if (!libraryModule.isLoaded())
@@ -164,6 +167,20 @@ ZU_STATUS CUart::OpenDevice(std::uint32_t index)
         handle.store(opened);
     }
     return status;
+}
+
+OwnedText CUart::GetOpenMessage() const
+{
+    char text[kOpenMessageSize] = "";
+    if (fnGetOpenMessage != nullptr)
+        fnGetOpenMessage(text, sizeof text);
+    return copyField(text);
+}
+
+void CUart::TakeOpenDevice(CUart& from, std::uint32_t index)
+{
+    openIndex = index;
+    handle.store(from.handle.exchange(nullptr));
 }
 
 ZU_STATUS CUart::CloseDevice()
@@ -227,49 +244,49 @@ bool CUart::IsNetworkPort(std::uint32_t index) const
 
 ZU_STATUS CUart::SetBaudRate(std::uint32_t rate)
 {
-    baudRate = rate;
-    return callOpenDevice(fnSetBaudRate, baudRate);
+    line.baudRate = rate;
+    return callOpenDevice(fnSetBaudRate, line.baudRate);
 }
 
 // The library takes the three together, so each setter sends the other two as last recorded.
 ZU_STATUS CUart::sendDataCharacteristics() const
 {
-    return callOpenDevice(fnSetDataCharacteristics, wordLength, stopBits, parity);
+    return callOpenDevice(fnSetDataCharacteristics, line.wordLength, line.stopBits, line.parity);
 }
 
 ZU_STATUS CUart::SetDataBits(std::uint8_t code)
 {
-    wordLength = code;
+    line.wordLength = code;
     return sendDataCharacteristics();
 }
 
 ZU_STATUS CUart::SetStopBits(std::uint8_t code)
 {
-    stopBits = code;
+    line.stopBits = code;
     return sendDataCharacteristics();
 }
 
 ZU_STATUS CUart::SetParity(std::uint8_t code)
 {
-    parity = code;
+    line.parity = code;
     return sendDataCharacteristics();
 }
 
 ZU_STATUS CUart::SetFlowControl(std::uint16_t code)
 {
-    flowControl = code;
-    return callOpenDevice(fnSetFlowControl, flowControl, kXoffChar, kXonChar);
+    line.flowControl = code;
+    return callOpenDevice(fnSetFlowControl, line.flowControl, kXoffChar, kXonChar);
 }
 
 ZU_STATUS CUart::SetRts(std::uint32_t on)
 {
-    rts = on;
+    line.rts = on;
     return callOpenDevice(on != 0 ? fnSetRts : fnClrRts);
 }
 
 ZU_STATUS CUart::SetDtr(std::uint32_t on)
 {
-    dtr = on;
+    line.dtr = on;
     return callOpenDevice(on != 0 ? fnSetDtr : fnClrDtr);
 }
 
@@ -291,6 +308,22 @@ ZU_STATUS CUart::GetModemStatus(std::uint32_t& lines) const
 ZU_STATUS CUart::SetBreak(std::uint32_t on)
 {
     return callOpenDevice(on != 0 ? fnSetBreakOn : fnSetBreakOff);
+}
+
+CUart::LineSettings CUart::GetLineSettings() const
+{
+    return line;
+}
+
+void CUart::SetLineSettings(const LineSettings& settings)
+{
+    SetBaudRate(settings.baudRate);
+    SetFlowControl(settings.flowControl);
+    line.wordLength = settings.wordLength;
+    line.stopBits = settings.stopBits;
+    SetParity(settings.parity);
+    SetRts(settings.rts);
+    SetDtr(settings.dtr);
 }
 
 ZU_STATUS CUart::Read(void* buffer, std::uint32_t capacity, std::uint32_t& bytesRead)

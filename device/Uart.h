@@ -18,6 +18,17 @@ using OwnedText = std::unique_ptr<char[]>;
 // device list and holds at most one open device.
 class CUart {
 public:
+    // The line settings as last recorded, in the setters' codes.
+    struct LineSettings {
+        std::uint32_t baudRate = 0;
+        std::uint16_t flowControl = 0;
+        std::uint8_t wordLength = 0;
+        std::uint8_t stopBits = 0;
+        std::uint8_t parity = 0;
+        std::uint32_t rts = 0;
+        std::uint32_t dtr = 0;
+    };
+
     CUart();
     ~CUart();
     CUart(const CUart&) = delete;
@@ -30,6 +41,11 @@ public:
     // Entries in the list of the last enumeration.
     std::uint32_t GetDeviceCount() const;
     ZU_STATUS OpenDevice(std::uint32_t index);
+    // What a server said as it turned this thread's last open away; empty after any other outcome.
+    OwnedText GetOpenMessage() const;
+    // Takes over the device that from holds open, as entry index of this channel's list (the same
+    // device, listed here too); from is closed afterwards, and this must be.
+    void TakeOpenDevice(CUart& from, std::uint32_t index);
     ZU_STATUS CloseDevice();
     int IsOpen() const;
     int GetOpenIndex(std::uint32_t& index) const;
@@ -53,6 +69,9 @@ public:
     // The input lines as ZU_MODEM_* bits; 0 unless the status is 0, so no state is made up.
     ZU_STATUS GetModemStatus(std::uint32_t& lines) const;
     ZU_STATUS SetBreak(std::uint32_t on);
+    LineSettings GetLineSettings() const;
+    // Records and sends them all, as the setters one after another would.
+    void SetLineSettings(const LineSettings& settings);
 
     ZU_STATUS Read(void* buffer, std::uint32_t capacity, std::uint32_t& bytesRead);
     ZU_STATUS Write(const void* bytes, std::uint32_t length, std::uint32_t& bytesWritten);
@@ -93,6 +112,7 @@ private:
     decltype(&ZU_SetBreakOn) fnSetBreakOn = nullptr;
     decltype(&ZU_SetBreakOff) fnSetBreakOff = nullptr;
     decltype(&ZU_AddPorts) fnAddPorts = nullptr;
+    decltype(&ZU_GetOpenMessage) fnGetOpenMessage = nullptr;
 
     // The open device, 0 when none. Three threads test it; CloseDevice exchanges it with 0 so a
     // handle is closed exactly once.
@@ -105,13 +125,7 @@ private:
     std::uint32_t openIndex = 0;
     std::unique_ptr<ZU_DEVICE_INFO[]> deviceList;
     std::uint32_t deviceCount = 0;
-    std::uint8_t wordLength = 0;
-    std::uint8_t stopBits = 0;
-    std::uint8_t parity = 0;
-    std::uint16_t flowControl = 0;
-    std::uint32_t baudRate = 0;
-    std::uint32_t rts = 0;
-    std::uint32_t dtr = 0;
+    LineSettings line;
     std::uint8_t bitMask = 0;
     std::uint8_t bitMode = 0;
 };

@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: MIT
+#include "FileDescriptor.h"
 #include "Formquarn.h"
 #include "FormquarnUi.h"
 #include "LoopbackPorts.h"
@@ -15,6 +16,7 @@
 #include <QMenu>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QToolButton>
 #include <QWidgetAction>
 #include <QtTest>
@@ -63,6 +65,7 @@ private slots:
     void rawSocketBothWays();
     void nothingListens_data();
     void nothingListens();
+    void silentServerLeavesTheWindowAnswering();
 
 private:
     FormquarnUi& ui() { return *form->ui; }
@@ -120,7 +123,8 @@ void TestNetworkPort::allBytesBothWays()
     Ser2netServer server;
     QVERIFY(server.isValid());
     QVERIFY(connectTo(QString::fromLatin1(server.url())));
-    QVERIFY(form->uartTerminal.IsOpen());
+    // Opened and set off the UI thread, the connect completes a moment later.
+    QTRY_VERIFY(form->uartTerminal.IsOpen());
     verifyBothWays([&](const QByteArray& bytes) { return server.send(bytes); },
                    [&] { return server.receive(std::chrono::milliseconds(50)); });
 }
@@ -131,7 +135,8 @@ void TestNetworkPort::settingsReachTheFarPort()
     QVERIFY(server.isValid());
     ui().cbUartFlowControl->setCurrentIndex(ui().cbUartFlowControl->findText(QStringLiteral("None")));
     QVERIFY(connectTo(QString::fromLatin1(server.url())));
-    QVERIFY(form->uartTerminal.IsOpen());
+    // Opened and set off the UI thread, the connect completes a moment later.
+    QTRY_VERIFY(form->uartTerminal.IsOpen());
     QTRY_COMPARE(server.servedLine().speed, 9600u);
     QVERIFY(!(server.servedLine().controlFlags & CRTSCTS));
 
@@ -150,7 +155,8 @@ void TestNetworkPort::lossNoticedAndReconnectedWhenBack()
     ui().connectTypeReconnect->trigger();
     const QString url = QString::fromLatin1(server.url());
     QVERIFY(connectTo(url));
-    QVERIFY(form->uartTerminal.IsOpen());
+    // Opened and set off the UI thread, the connect completes a moment later.
+    QTRY_VERIFY(form->uartTerminal.IsOpen());
 
     server.stop();
     // The receive worker's next read fails, at most one idle wait after the loss.
@@ -181,7 +187,8 @@ void TestNetworkPort::rawSocketBothWays()
         ::open(QFile::encodeName(farEnd).constData(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
     QVERIFY(far >= 0);
     QVERIFY(connectTo(QStringLiteral("socket://127.0.0.1:%1").arg(port)));
-    QVERIFY(form->uartTerminal.IsOpen());
+    // Opened and set off the UI thread, the connect completes a moment later.
+    QTRY_VERIFY(form->uartTerminal.IsOpen());
     verifyBothWays(
         [&](const QByteArray& bytes) {
             return ::write(far, bytes.constData(), bytes.size()) == bytes.size();
@@ -215,6 +222,39 @@ void TestNetworkPort::nothingListens()
     QTRY_VERIFY(!ui().buttonConnect->isHidden());
     QVERIFY(!form->uartTerminal.IsOpen());
     QCOMPARE(ui().statusPanels[1]->text(), QStringLiteral("disconnected"));
+}
+
+// The kernel completes the connection into a listener's queue; nobody answers the negotiation, so
+// the open waits its whole time off the UI thread, and the window goes on meanwhile.
+void TestNetworkPort::silentServerLeavesTheWindowAnswering()
+{
+    const FileDescriptor listener(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0));
+    sockaddr_in address = loopbackAddress(0);
+    socklen_t size = sizeof address;
+    QVERIFY(::bind(listener.get(), reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 &&
+            ::listen(listener.get(), 4) == 0 &&
+            ::getsockname(listener.get(), reinterpret_cast<sockaddr*>(&address), &size) == 0);
+    const QString url = QStringLiteral("rfc2217://127.0.0.1:%1").arg(ntohs(address.sin_port));
+    QVERIFY(connectTo(url));
+    // The connect's handler has returned with the port still opening: events are handled.
+    QVERIFY(!form->uartTerminal.IsOpen());
+    QCOMPARE(ui().statusPanels[1]->text(), QStringLiteral("connecting to ") + url);
+    QVERIFY(ui().buttonConnect->isHidden() && !ui().buttonDisconnect->isHidden());
+    int ticks = 0;
+    QTimer ticker;
+    connect(&ticker, &QTimer::timeout, this, [&] { ++ticks; });
+    ticker.start(10);
+    QTRY_VERIFY(ticks >= 5);
+    QCOMPARE(ui().statusPanels[1]->text(), QStringLiteral("connecting to ") + url);
+
+    // Disconnect cancels; what the open still finds is closed by its own thread.
+    ui().buttonDisconnect->click();
+    QVERIFY(!ui().buttonConnect->isHidden());
+    QCOMPARE(ui().statusPanels[1]->text(), QStringLiteral("disconnected"));
+    QTest::qWait(3500);
+    QVERIFY(!form->uartTerminal.IsOpen());
+    QCOMPARE(ui().statusPanels[1]->text(), QStringLiteral("disconnected"));
+    QVERIFY(!ui().buttonConnect->isHidden());
 }
 
 WINDOW_TEST_MAIN(QuarnApplication, TestNetworkPort)
