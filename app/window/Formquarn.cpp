@@ -4,6 +4,7 @@
 #include "BreakHold.h"
 #include "ClickableSubMenus.h"
 #include "Connection.h"
+#include "ConsolePage.h"
 #include "FileStreams.h"
 #include "FormquarnUi.h"
 #include "LineSignals.h"
@@ -11,7 +12,9 @@
 #include "QuarnApplication.h"
 #include "ReceiveRoute.h"
 #include "RibbonPager.h"
+#include "SendBar.h"
 #include "SendPath.h"
+#include "SendPathOutlet.h"
 #include "TerminalRenderer.h"
 #include "TerminalView.h"
 #include "TransferWorkers.h"
@@ -40,10 +43,18 @@ TForm1::TForm1(QWidget* parent)
     ui->setupUi(this);
     render = std::make_unique<TerminalRenderer>(*ui->memoText, *ui->memoHex, useCrLf, readClock);
     sendPath = std::make_unique<SendPath>();
+    sendBarOutlet = std::make_unique<SendPathOutlet>(*sendPath, [this](const QByteArray& bytes) {
+        if (localEcho)
+            render->echoPaste(QString::fromUtf8(bytes));
+        render->showEnd();
+    });
     files = std::make_unique<FileStreams>(sendFile, receiveFile, logFile, *sendPath, useCrLf);
     receiveRoute = std::make_unique<ReceiveRoute>(*render);
     // The files take each block before the views, so nothing that holds the views back delays them.
     receiveRoute->addTap(*files);
+    console = std::make_unique<ConsolePage>(*ui->tabPagerClient, QList<QWidget*>{ui->memoText, ui->memoHex},
+                                            useCrLf, localEcho);
+    receiveRoute->addTap(*console);
     transferWorkers = std::make_unique<TransferWorkers>(
         uartTerminal, inThread, outThread, this, [this](const ReceivedBlock& block) { ReceiveBlock(block); },
         readClock, [this] { ShowCurrentFailure(); });
@@ -85,6 +96,9 @@ TForm1::TForm1(QWidget* parent)
     connect(ui->menuButtonBigExit, &QPushButton::clicked, this, &TForm1::menuButtonBigButtons0Click);
     connect(ui->menuAbout, &QAction::triggered, this, &TForm1::menuButtonBigMenuItems4Click);
     connect(ui->menuFilePage, &QAction::triggered, this, &TForm1::menuFilePageClick);
+    connect(ui->menuConsolePage, &QAction::triggered, this, &TForm1::menuConsolePageClick);
+    connect(console.get(), &ConsolePage::sending, this, &TForm1::ConsoleSend);
+    connect(ui->menuSendBar, &QAction::triggered, this, &TForm1::menuSendBarClick);
     // The application button opens its menu itself; the connect lists are refilled just before.
     connect(ui->menuButtonBig, &QMenu::aboutToShow, this, &TForm1::buttonBigClick);
     connect(ui->buttonConnect, &QToolButton::clicked, this, &TForm1::buttonConnectClick);
@@ -225,6 +239,8 @@ std::function<void()> TForm1::ShowingFailure(std::function<void()> handler)
 void TForm1::ShowError(const QString& text)
 {
     QMessageBox box(QMessageBox::NoIcon, QStringLiteral("Error"), text, QMessageBox::Ok, this);
+    // File names and macro names come from outside; none of them is markup.
+    box.setTextFormat(Qt::PlainText);
     box.exec();
 }
 
