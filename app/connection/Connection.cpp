@@ -88,19 +88,25 @@ void Connection::lookEnded()
     const Pending pending = *std::exchange(pending_, std::nullopt);
     std::unique_ptr<CUart> channel = portProbe_.take(pending.description);
     if (channel) {
-        uartTerminal_.TakeOpenDevice(*channel, pending.entry);
-        wakeTimer();
-        serveDataChannel(pending.entry, pending.origin, true);
+        takeNetworkPort(*channel, pending.entry);
+        serveDataChannel(pending.entry, pending.origin);
     } else {
         refusal_ = QString::fromStdString(portProbe_.refusal());
     }
     finishConnect(pending.index, pending.origin, channel != nullptr);
 }
 
-void Connection::serveDataChannel(std::uint32_t opened, Origin origin, bool settingsSent)
+void Connection::takeNetworkPort(CUart& channel, std::uint32_t entry)
 {
-    if (!settingsSent)
-        steps_.applySettings();
+    uartTerminal_.TakeOpenDevice(channel, entry);
+    // The look sent the settings; what changed since, and every change from now on, goes aside.
+    uartTerminal_.SendSettingsAside(channel.GetLineSettings());
+    wakeTimer();
+}
+
+void Connection::serveDataChannel(std::uint32_t opened, Origin origin)
+{
+    steps_.applySettings();
     steps_.serve(QString::fromLocal8Bit(uartTerminal_.GetDescription(opened).get()));
     connectedDevice_ = Identity{steps_.caption(uartTerminal_, opened), terminalOnly_, origin};
 }
@@ -278,12 +284,11 @@ void Connection::lookForNetworkPort(std::uint32_t index, const Identity& device)
     const std::optional<std::uint32_t> entry = networkEntry(index);
     if (!entry)
         return; // gone from the list meanwhile: closed with the channel
-    uartTerminal_.TakeOpenDevice(*channel, *entry);
-    wakeTimer();
+    takeNetworkPort(*channel, *entry);
     endWaiting();
     terminalOnly_ = device.terminalOnly;
     steps_.showConnectType();
-    serveDataChannel(*entry, device.origin, true);
+    serveDataChannel(*entry, device.origin);
     finishConnect(index, device.origin, true);
 }
 

@@ -112,8 +112,10 @@ private:
     void startNetworkOpen(Pending pending);
     // A look ended (queued from its thread).
     void lookEnded();
-    // The data channel opened as entry opened of uartTerminal; settings are applied unless sent.
-    void serveDataChannel(std::uint32_t opened, Origin origin, bool settingsSent = false);
+    // uartTerminal takes over the network port that a look opened and set, as its entry.
+    void takeNetworkPort(CUart& channel, std::uint32_t entry);
+    // The data channel opened as entry opened of uartTerminal.
+    void serveDataChannel(std::uint32_t opened, Origin origin);
     void finishConnect(std::optional<std::uint32_t> index, Origin origin, bool opened);
     // Opens entry index of uartBoard in bit-bang mode; false, and closed, when either is refused.
     bool openControlChannel(std::uint32_t index);

@@ -56,8 +56,8 @@ bool PortProbe::start(const std::string& description, const CUart::LineSettings&
             if (channel->OpenDevice(i) != ZU_OK)
                 lookRefusal = channel->GetOpenMessage().get();
         }
-        if (channel->IsOpen() && !cancelled.load())
-            channel->SetLineSettings(lookSettings);
+        if (channel->IsOpen())
+            channel->SetLineSettings(lookSettings, cancelled);
         if (channel->IsOpen() && !cancelled.load())
             lookOpened = std::move(channel);
         channel.reset(); // closes what was opened for nothing
