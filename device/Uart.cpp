@@ -216,21 +216,24 @@ void CUart::SendSettingsAside(const LineSettings& sent)
 
 ZU_STATUS CUart::CloseDevice()
 {
-    ZU_HANDLE device = nullptr;
-    {
-        // Only the thread that takes the handle closes it, so a handle is closed once, and no call
-        // takes it afterwards.
-        std::lock_guard lock(callsMutex);
-        device = handle.exchange(nullptr);
-        if (device == nullptr)
-            return kNoDeviceOpen;
-        if (sendingAside.exchange(false))
-            asideQueue->drop();
-    }
-    // The library waits for the calls in progress on the handle itself, and has a setting that
-    // waits for a server's answer give up; waiting for them first would wait for the answer.
-    const ZU_STATUS status = fnClose != nullptr ? fnClose(device) : kMissingEntryPoint;
     std::unique_lock lock(callsMutex);
+    // Only the thread that takes the handle closes it, so a handle is closed once, and no call
+    // takes it afterwards.
+    const ZU_HANDLE device = handle.exchange(nullptr);
+    if (device == nullptr)
+        return kNoDeviceOpen;
+    // The calls that took it before (a setting from the UI thread while the receive worker closes
+    // after a failed read) end first. A network port's setting may wait a second for its server,
+    // though: that library waits for the calls itself and has such a wait give up, so it closes
+    // first.
+    const bool closeFirst = sendingAside.exchange(false);
+    if (closeFirst)
+        asideQueue->drop();
+    else
+        callsEnded.wait(lock, [this] { return callsInFlight == 0; });
+    lock.unlock();
+    const ZU_STATUS status = fnClose != nullptr ? fnClose(device) : kMissingEntryPoint;
+    lock.lock();
     callsEnded.wait(lock, [this] { return callsInFlight == 0; });
     return status;
 }

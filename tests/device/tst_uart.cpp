@@ -519,7 +519,7 @@ void TestUart::concurrentClosesCloseOnce()
 }
 
 // The setters return at once; of a kind still waiting only the latest goes, a value equal to the
-// one sent not at all, and a close drops what has not begun.
+// one sent not at all, and a close drops what has not begun and does not wait for what has.
 void TestUart::settingsSentAside()
 {
     CUart uart;
