@@ -72,6 +72,16 @@ public:
     // Panel 1 while no data channel is open.
     QString idleText() const;
 
+    // Connects the device a name means (ConnectTarget), as its application-menu entry would; a
+    // tty or URL nothing lists yet is first given to addPort. False when nothing has the name:
+    // the panel then says so, and with "Reconnect When Back" ticked the name is awaited as a
+    // lost device is.
+    bool connectNamed(const QString& name, const std::function<bool(const QString& port)>& addPort);
+    // Lets the device go for another program; no reconnect takes it until resume().
+    void release();
+    // Connects again to the device connected or let go last, with the settings shown now.
+    void resume();
+
 signals:
     // A network port is being opened; panel 1 tells which.
     void connecting();
@@ -125,6 +135,8 @@ private:
     void lookForNetworkPort(std::uint32_t index, const Identity& device);
     // Lists the devices on channel and returns the entry of device, if it is listed whole.
     std::optional<std::uint32_t> findDevice(CUart& channel, const Identity& device) const;
+    // The entry of uartList that name means, after listing it afresh.
+    std::optional<std::pair<std::uint32_t, bool>> findNamed(const QString& name);
 
     CUart& uartTerminal_;
     CUart& uartBoard_;
@@ -140,6 +152,12 @@ private:
     std::optional<Pending> pending_;
     // What a busy server said as it turned the last connect away.
     QString refusal_;
+    // The name awaited instead of a device, with the port adder it was given; why it did not
+    // connect; the device release() let go.
+    std::optional<QString> awaitedName_;
+    std::function<bool(const QString& port)> addPort_;
+    QString namedNotice_;
+    std::optional<Identity> releasedDevice_;
     // Opens network ports, for a connect or the reconnect's looks.
     PortProbe portProbe_;
     std::int32_t timerTicks_ = 0;
