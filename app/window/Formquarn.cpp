@@ -11,6 +11,7 @@
 #include "LineStamp.h"
 #include "LineWatch.h"
 #include "LogWriter.h"
+#include "OutsideText.h"
 #include "QuarnApplication.h"
 #include "ReceiveCapture.h"
 #include "RenderGate.h"
@@ -173,7 +174,10 @@ std::function<void()> TForm1::ShowingFailure(std::function<void()> handler)
 
 void TForm1::ShowError(const QString& text)
 {
-    QMessageBox box(QMessageBox::NoIcon, QStringLiteral("Error"), text, QMessageBox::Ok, this);
+    // Its messages name files, ports and devices.
+    QMessageBox box(QMessageBox::NoIcon, QStringLiteral("Error"), OutsideText::shownMessage(text),
+                    QMessageBox::Ok, this);
+    box.setTextFormat(Qt::PlainText);
     box.exec();
 }
 

@@ -8,6 +8,7 @@
 #include "RibbonPager.h"
 #include "RibbonPictures.h"
 #include "RibbonStyle.h"
+#include "StatusPanel.h"
 #include "TerminalView.h"
 
 #include <QAction>
@@ -468,7 +469,7 @@ void FormquarnUi::setupUi(QMainWindow* window)
                                                QStringLiteral("Board Control:"), QString(),
                                                QStringLiteral("File:"),          QString()};
     for (std::size_t i = 0; i < statusPanels.size(); ++i) {
-        statusPanels[i] = new QLabel(panelTexts[i], statusBar);
+        statusPanels[i] = new StatusPanel(panelTexts[i], statusBar);
         statusPanels[i]->setObjectName(QStringLiteral("statusPanel%1").arg(i));
         statusBar->addWidget(statusPanels[i]);
     }
