@@ -4,6 +4,7 @@
 #include "DropdownButtonAccessible.h"
 #include "HiddenViewSizer.h"
 #include "LineSignals.h"
+#include "ListBoxAccessible.h"
 #include "RibbonGroup.h"
 #include "RibbonPager.h"
 #include "RibbonPictures.h"
@@ -146,10 +147,13 @@ QComboBox* comboBox(RibbonGroup* group, QLabel*& label, const QString& caption, 
     box->addItems(items);
     box->setCurrentIndex(startItem);
     box->setEditable(editable);
-    // The list itself is named by its text and labelled by its buddy; the text field inside an
-    // editable one has neither, so it gets the caption.
+    // Named by its caption, not by the value it shows, and labelled by its buddy; the text field
+    // inside an editable one has no buddy, so it gets the caption too.
+    const QString accessibleName = QString(caption).remove(QLatin1Char(':'));
+    box->setAccessibleName(accessibleName);
+    ListBoxAccessible::attach(box);
     if (box->lineEdit() != nullptr)
-        box->lineEdit()->setAccessibleName(QString(caption).remove(QLatin1Char(':')));
+        box->lineEdit()->setAccessibleName(accessibleName);
     box->setInsertPolicy(QComboBox::NoInsert);
     box->setMaxVisibleItems(kDroppedDownRows);
     box->setMinimumWidth(90);
