@@ -2,6 +2,7 @@
 #ifndef QUARNTHREAD_H
 #define QUARNTHREAD_H
 
+#include "ReceivedBlock.h"
 #include "ZUkqio.h"
 
 #include <QThread>
@@ -21,20 +22,6 @@ constexpr std::chrono::milliseconds kIdlePause{1};
 // How long the transmit worker rests when the line took nothing and the library did not wait for
 // it, so a stalled line never makes it spin.
 constexpr std::chrono::milliseconds kStallPause{10};
-
-// The wall-clock time of a read; tests put their own clock in its place.
-using ReadClock = std::function<std::chrono::system_clock::time_point()>;
-
-// One read's bytes and when they were read: a stamp then tells when the bytes came, however long
-// they waited on their way to the views.
-struct ReceivedBlock {
-    const std::uint8_t* bytes = nullptr;
-    std::int32_t count = 0;
-    std::chrono::system_clock::time_point readAt;
-};
-
-// Takes each received block on the gate's thread; the bytes are only valid during the call.
-using ReceivedSink = std::function<void(const ReceivedBlock& block)>;
 
 // Receive worker: polls the terminal channel and hands every block to the sink through the gate.
 class TInThread : public QThread {

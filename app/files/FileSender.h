@@ -2,6 +2,8 @@
 #ifndef FILESENDER_H
 #define FILESENDER_H
 
+#include "SendSource.h"
+
 #include <QObject>
 #include <QTimer>
 #include <array>
@@ -13,7 +15,7 @@ class QFile;
 // Hands out a file's bytes in pieces as the transmit buffer makes room, never holding more than
 // one buffer's worth of it, and paces them: after a line feed and after each byte it waits until
 // the device has taken everything handed out, then for the delay.
-class FileSender : public QObject {
+class FileSender : public QObject, public SendSource {
     Q_OBJECT
 public:
     static constexpr std::size_t kPieceSize = 4096;
@@ -24,9 +26,9 @@ public:
     // Copies into `into` the bytes that may go now, at most room of them; buffered is how many
     // bytes the transmit buffer still holds. Returns how many, or -1 when the file could not be
     // read (its error string says why).
-    qint64 take(std::uint8_t* into, qint64 room, std::uint32_t buffered);
+    qint64 take(std::uint8_t* into, qint64 room, std::uint32_t buffered) override;
     // The device has taken every byte of the file.
-    bool done(std::uint32_t buffered) const;
+    bool done(std::uint32_t buffered) const override;
     // Bytes of the file that the device has taken.
     qint64 sent(std::uint32_t buffered) const;
 

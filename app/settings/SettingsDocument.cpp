@@ -15,8 +15,12 @@ bool declaresEntities(const QXmlStreamReader& reader)
     return !reader.entityDeclarations().isEmpty() || reader.text().contains(QLatin1String("<!ENTITY"));
 }
 
-// Line ends are written as references so a value keeps them and stays on its own line.
-std::optional<QString> escaped(const QString& text)
+enum class Quoting { Text, Attribute };
+
+// Line ends are written as references so a value keeps them and stays on its own line; in an
+// attribute so are tabs and quotes, which the reader would otherwise turn into blanks or take as
+// the value's end.
+std::optional<QString> escaped(const QString& text, Quoting quoting = Quoting::Text)
 {
     QString out;
     out.reserve(text.size());
@@ -44,8 +48,14 @@ std::optional<QString> escaped(const QString& text)
         case u'\n':
             out += QLatin1String("&#10;");
             break;
+        case u'\t':
+            out += quoting == Quoting::Attribute ? QLatin1String("&#9;") : QLatin1String("\t");
+            break;
+        case u'"':
+            out += quoting == Quoting::Attribute ? QLatin1String("&quot;") : QLatin1String("\"");
+            break;
         default:
-            if ((code < 0x20 && code != u'\t') || c.isSurrogate() || code == 0xFFFE || code == 0xFFFF)
+            if (code < 0x20 || c.isSurrogate() || code == 0xFFFE || code == 0xFFFF)
                 return std::nullopt;
             out += c;
         }
@@ -53,7 +63,31 @@ std::optional<QString> escaped(const QString& text)
     return out;
 }
 
+std::optional<QString> elementLine(const SettingsDocument::Element& element)
+{
+    const std::optional<QString> text = escaped(element.text);
+    if (!text)
+        return std::nullopt;
+    QString line = QLatin1String("    <") + element.name;
+    for (const auto& [name, value] : element.attributes) {
+        const std::optional<QString> quoted = escaped(value, Quoting::Attribute);
+        if (!quoted)
+            return std::nullopt;
+        line += QLatin1Char(' ') + name + QLatin1String("=\"") + *quoted + QLatin1Char('"');
+    }
+    return line + QLatin1Char('>') + *text + QLatin1String("</") + element.name + QLatin1Char('>');
+}
+
 } // namespace
+
+std::optional<QString> SettingsDocument::Element::attribute(const QString& attributeName) const
+{
+    for (const auto& [name, value] : attributes) {
+        if (name == attributeName)
+            return value;
+    }
+    return std::nullopt;
+}
 
 SettingsDocument::ParseResult SettingsDocument::parse(const QByteArray& xml)
 {
@@ -74,9 +108,9 @@ SettingsDocument::ParseResult SettingsDocument::parse(const QByteArray& xml)
             if (depth == 1)
                 isSettings = reader.qualifiedName() == kRootName;
             else if (isSettings && depth == 2)
-                childList.append({reader.qualifiedName().toString(), QString(), true});
+                childList.append(Child{reader.qualifiedName().toString(), QString(), true, {}});
             else if (isSettings)
-                childList.last().plainText = false;
+                startInner(depth, reader);
             break;
         case QXmlStreamReader::EndElement:
             --depth;
@@ -84,10 +118,14 @@ SettingsDocument::ParseResult SettingsDocument::parse(const QByteArray& xml)
         case QXmlStreamReader::Characters:
             if (isSettings && depth == 2)
                 childList.last().text += reader.text();
+            else if (isSettings && depth == 3)
+                childList.last().elements.last().text += reader.text();
             break;
         case QXmlStreamReader::EntityReference:
             if (isSettings && depth >= 2)
                 childList.last().plainText = false;
+            if (isSettings && depth >= 3)
+                childList.last().elements.last().plainText = false;
             break;
         default:
             break;
@@ -104,6 +142,21 @@ SettingsDocument::ParseResult SettingsDocument::parse(const QByteArray& xml)
     return ParseResult::Parsed;
 }
 
+void SettingsDocument::startInner(int depth, const QXmlStreamReader& reader)
+{
+    Child& child = childList.last();
+    child.plainText = false;
+    if (depth > 3) {
+        child.elements.last().plainText = false;
+        return;
+    }
+    Element element{reader.qualifiedName().toString(), {}, QString(), true};
+    for (const QXmlStreamAttribute& attribute : reader.attributes())
+        element.attributes.append(
+            std::pair(attribute.qualifiedName().toString(), attribute.value().toString()));
+    child.elements.append(element);
+}
+
 const SettingsDocument::Child* SettingsDocument::find(const QString& name) const
 {
     for (const Child& child : childList) {
@@ -115,7 +168,12 @@ const SettingsDocument::Child* SettingsDocument::find(const QString& name) const
 
 void SettingsDocument::append(const QString& name, const QString& text)
 {
-    childList.append({name, text, true});
+    childList.append(Child{name, text, true, {}});
+}
+
+void SettingsDocument::append(const QString& name, const QList<Element>& elements)
+{
+    childList.append(Child{name, QString(), elements.isEmpty(), elements});
 }
 
 std::optional<QByteArray> SettingsDocument::toXml() const
@@ -123,6 +181,17 @@ std::optional<QByteArray> SettingsDocument::toXml() const
     const QString lineEnd = QStringLiteral("\r\n");
     QString xml = QLatin1Char('<') + kRootName + QLatin1Char('>') + lineEnd;
     for (const Child& child : childList) {
+        if (!child.elements.isEmpty()) {
+            xml += QLatin1String("  <") + child.name + QLatin1Char('>') + lineEnd;
+            for (const Element& element : child.elements) {
+                const std::optional<QString> line = elementLine(element);
+                if (!line)
+                    return std::nullopt;
+                xml += *line + lineEnd;
+            }
+            xml += QLatin1String("  </") + child.name + QLatin1Char('>') + lineEnd;
+            continue;
+        }
         const std::optional<QString> text = escaped(child.text);
         if (!text)
             return std::nullopt;

@@ -2,6 +2,7 @@
 #include "TerminalView.h"
 
 #include "TerminalViewAccessible.h"
+#include "TypedKeys.h"
 
 #include <QAccessible>
 #include <QClipboard>
@@ -42,28 +43,6 @@ bool isControl(QChar c)
     return u < 0x20 || (u >= 0x7F && u < 0xA0);
 }
 
-// Ctrl with a letter or one of @[\]^_ gives its control code whatever text the platform attached:
-// some platforms leave the text empty, others give the plain letter.
-char16_t controlCode(int key)
-{
-    if (key >= Qt::Key_A && key <= Qt::Key_Z)
-        return char16_t(key - Qt::Key_A + 1);
-    switch (key) {
-    case Qt::Key_BracketLeft:
-        return 0x1B;
-    case Qt::Key_Backslash:
-        return 0x1C;
-    case Qt::Key_BracketRight:
-        return 0x1D;
-    case Qt::Key_AsciiCircum:
-        return 0x1E;
-    case Qt::Key_Underscore:
-        return 0x1F;
-    default:
-        return 0;
-    }
-}
-
 bool containsLineBreak(QStringView text)
 {
     return text.contains(TerminalLines::kLineBreak);
@@ -95,24 +74,6 @@ SpanColours spanColours(const TextStyle& style, const QPalette& palette)
                              (colours.text.blueF() + colours.background.blueF()) / 2);
     }
     return colours;
-}
-
-bool isNavigationKey(int key)
-{
-    switch (key) {
-    case Qt::Key_Left:
-    case Qt::Key_Right:
-    case Qt::Key_Up:
-    case Qt::Key_Down:
-    case Qt::Key_PageUp:
-    case Qt::Key_PageDown:
-    case Qt::Key_Home:
-    case Qt::Key_End:
-    case Qt::Key_Delete:
-        return true;
-    default:
-        return false;
-    }
 }
 
 } // namespace
@@ -485,51 +446,6 @@ bool TerminalView::navigate(const QKeyEvent* event)
     }
 }
 
-QString TerminalView::keyText(const QKeyEvent* event)
-{
-    switch (event->key()) {
-    case Qt::Key_Return:
-    case Qt::Key_Enter:
-        return QStringLiteral("\r");
-    case Qt::Key_Tab:
-    case Qt::Key_Backtab:
-        return QStringLiteral("\t");
-    case Qt::Key_Backspace:
-        return QStringLiteral("\b");
-    case Qt::Key_Escape:
-        return QStringLiteral("\x1b");
-    default:
-        break;
-    }
-    const Qt::KeyboardModifiers modifiers = event->modifiers();
-    if (modifiers & Qt::ControlModifier) {
-        // Ctrl with Alt is AltGr on some platforms: its text is the character meant.
-        const char16_t code = (modifiers & Qt::AltModifier) ? 0 : controlCode(event->key());
-        if (code != 0)
-            return QString(QChar(code));
-    } else if (modifiers & Qt::AltModifier) {
-        return QString(); // Alt with a key belongs to the window's menus
-    }
-    return event->text();
-}
-
-void TerminalView::typeUnit(QChar unit)
-{
-    emit keyPress(unit);
-    if (unit.isNull())
-        return;
-    if (unit == u'\r')
-        insertAtCaret(QString(TerminalLines::kLineBreak));
-    else if (unit == u'\b' && !hasSelection())
-        replace(lines.stepBack(caret), caret, {});
-    else if (unit == u'\b')
-        insertAtCaret(QString());
-    else
-        insertAtCaret(QString(unit));
-    restartBlink();
-    scrollCaretIntoView();
-}
-
 // ---- Repainting and notifications ----
 
 void TerminalView::contentChanged()
@@ -802,13 +718,13 @@ void TerminalView::keyPressEvent(QKeyEvent* event)
         event->accept();
         return;
     }
-    const QString units = keyText(event);
+    const QString units = TypedKeys::Units(*event);
     if (units.isEmpty()) {
         event->ignore();
         return;
     }
     for (const QChar unit : units)
-        typeUnit(unit);
+        emit keyPress(unit);
     event->accept();
 }
 
@@ -834,7 +750,7 @@ bool TerminalView::event(QEvent* event)
     if (event->type() == QEvent::ShortcutOverride) {
         // Typed control keys are characters for the terminal, not the window's shortcuts.
         const auto* key = static_cast<QKeyEvent*>(event);
-        if (isNavigationKey(key->key()) || !keyText(key).isEmpty()) {
+        if (TypedKeys::IsNavigation(key->key()) || !TypedKeys::Units(*key).isEmpty()) {
             event->accept();
             return true;
         }

@@ -58,10 +58,9 @@ public:
     void setSelection(int start, int length); // caret ends at start + length
 
 signals:
-    // Emitted for each UTF-16 code unit a key produces; the receiver sets it to 0 to keep it out
-    // of the text (a kept Enter breaks the line, a kept Backspace deletes backwards). Connect it
-    // directly: the receiver writes through the reference.
-    void keyPress(QChar& key);
+    // Emitted for each UTF-16 code unit a key types (TypedKeys::Units). The unit never goes into the
+    // text: the view shows what the owner renders of it.
+    void keyPress(QChar unit);
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -111,8 +110,6 @@ private:
     void moveCaret(Pos to, bool select);
     void deleteForward();
     bool navigate(const QKeyEvent* event);
-    static QString keyText(const QKeyEvent* event);
-    void typeUnit(QChar unit);
 
     // Repainting and notifications, held back while an update is open.
     void contentChanged();

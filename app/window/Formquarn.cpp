@@ -1,23 +1,20 @@
 // SPDX-License-Identifier: MIT
 #include "Formquarn.h"
 
-#include "AnsiFilter.h"
 #include "BreakHold.h"
 #include "ClickableSubMenus.h"
-#include "FileSender.h"
+#include "FileStreams.h"
 #include "FormquarnUi.h"
-#include "HoldQueue.h"
 #include "LineSignals.h"
-#include "LineStamp.h"
 #include "LineWatch.h"
-#include "LogWriter.h"
 #include "OutsideText.h"
 #include "QuarnApplication.h"
-#include "ReceiveCapture.h"
-#include "RenderGate.h"
+#include "ReceiveRoute.h"
 #include "RibbonPager.h"
+#include "SendPath.h"
+#include "TerminalRenderer.h"
 #include "TerminalView.h"
-#include "TransmitQueue.h"
+#include "TransferWorkers.h"
 #include "version.h"
 
 #include <QAction>
@@ -37,12 +34,19 @@
 #include <QToolButton>
 
 TForm1::TForm1(QWidget* parent)
-    : QMainWindow(parent), ui(std::make_unique<FormquarnUi>()), holdQueue(std::make_unique<HoldQueue>()),
-      renderGate(std::make_shared<RenderGate>(this, [this] { ShowCurrentFailure(); })),
-      transmitQueue(std::make_unique<TransmitQueue>()), lineWatch(std::make_unique<LineWatch>()),
+    : QMainWindow(parent), ui(std::make_unique<FormquarnUi>()), lineWatch(std::make_unique<LineWatch>()),
       breakHold(std::make_unique<BreakHold>([this](bool on) { return uartTerminal.SetBreak(on ? 1 : 0); }))
 {
     ui->setupUi(this);
+    render = std::make_unique<TerminalRenderer>(*ui->memoText, *ui->memoHex, useCrLf, readClock);
+    sendPath = std::make_unique<SendPath>();
+    files = std::make_unique<FileStreams>(sendFile, receiveFile, logFile, *sendPath, useCrLf);
+    receiveRoute = std::make_unique<ReceiveRoute>(*render);
+    // The files take each block before the views, so nothing that holds the views back delays them.
+    receiveRoute->addTap(*files);
+    transferWorkers = std::make_unique<TransferWorkers>(
+        uartTerminal, inThread, outThread, this, [this](const ReceivedBlock& block) { ReceiveBlock(block); },
+        readClock, [this] { ShowCurrentFailure(); });
 
     // Event table.
     connect(ui->menuButtonBigExit, &QPushButton::clicked, this, &TForm1::menuButtonBigButtons0Click);
@@ -59,6 +63,9 @@ TForm1::TForm1(QWidget* parent)
     connect(ui->buttonDisconnect, &QToolButton::clicked, this, &TForm1::buttonDisconnectClick);
     connect(ui->menuDisconnect, &QAction::triggered, this, &TForm1::menuButtonBigDisconnect);
     connect(ui->Timer1, &QTimer::timeout, this, &TForm1::Timer1Timer);
+    // The timer may rest; a lost device must still be noticed on its next tick.
+    connect(transferWorkers.get(), &TransferWorkers::channelClosed, this, &TForm1::WakeTimer1,
+            Qt::QueuedConnection);
     // A reconnect applies the settings, whose baud text may be no number.
     connect(ui->timerReconnect, &QTimer::timeout, this, ShowingFailure([this] { timerReconnectTimer(); }));
     // Text changes, so typing into the baud box applies each edit; clicks, so setting a box from
@@ -99,9 +106,8 @@ TForm1::TForm1(QWidget* parent)
     connect(ui->menuLoadSettings, &QAction::triggered, this,
             ShowingFailure([this] { menuButtonBigMenuItems2SubItems0Click(); }));
     connect(ui->menuSaveSettings, &QAction::triggered, this, &TForm1::menuButtonBigMenuItems2SubItems1Click);
-    // Direct: the handler writes the character back through the reference.
-    connect(ui->memoText, &TerminalView::keyPress, this, &TForm1::memoTextKeyPress, Qt::DirectConnection);
-    connect(ui->memoHex, &TerminalView::keyPress, this, &TForm1::memoHexKeyPress, Qt::DirectConnection);
+    connect(ui->memoText, &TerminalView::keyPress, this, &TForm1::memoTextKeyPress);
+    connect(ui->memoHex, &TerminalView::keyPress, this, &TForm1::memoHexKeyPress);
     connect(ui->buttonPaste, &QToolButton::clicked, this, &TForm1::buttonPasteClick);
     connect(ui->buttonCopy, &QToolButton::clicked, this, &TForm1::buttonCopyClick);
     connect(ui->buttonClear, &QToolButton::clicked, this, &TForm1::buttonClearClick);
@@ -111,6 +117,12 @@ TForm1::TForm1(QWidget* parent)
     connect(ui->MenuItem3, &QAction::triggered, this, &TForm1::onPopupMemoClear);
     connect(ui->buttonHold, &QToolButton::toggled, this, &TForm1::buttonHoldToggled);
     connect(ui->timerHoldStatus, &QTimer::timeout, this, &TForm1::UpdateHoldStatus);
+    // A flood queues thousands of blocks a second; the count is shown at a reader's pace.
+    connect(render.get(), &TerminalRenderer::held, ui->timerHoldStatus, [this] {
+        if (!ui->timerHoldStatus->isActive())
+            ui->timerHoldStatus->start();
+    });
+    connect(files.get(), &FileStreams::stopNeeded, this, &TForm1::StopFileStream);
     connect(ui->buttonFindNext, &QToolButton::clicked, this, &TForm1::buttonFindNextClick);
     connect(ui->buttonFindPrevious, &QToolButton::clicked, this, &TForm1::buttonFindPreviousClick);
     connect(ui->editFind, &QLineEdit::returnPressed, this, &TForm1::buttonFindNextClick);
@@ -126,7 +138,17 @@ TForm1::TForm1(QWidget* parent)
         }
     }
 
-    // The channels are members, constructed before this body in declaration order.
+    ShowStartState();
+    // Only the controls are set: no device is open yet, the next connect applies them.
+    if (const QStringList arguments = QCoreApplication::arguments(); arguments.size() == 2)
+        LoadSettingsFile(arguments.at(1));
+}
+
+TForm1::~TForm1() = default;
+
+void TForm1::ShowStartState()
+{
+    // The channels are members, constructed before the window's body in declaration order.
     ui->memoText->clear();
     ui->memoHex->clear();
     ui->tbPager->setCurrentPage(ui->pageTerminal);
@@ -142,23 +164,13 @@ TForm1::TForm1(QWidget* parent)
     ui->buttonLocalEcho->setChecked(true);
     ui->buttonAnsiColours->setChecked(false);
     ui->buttonTimeStamps->setChecked(false);
+    ui->buttonEnableUART->setChecked(true);
     SetBoardControlsEnabled(true);
     terminalOnly = 0;
     receiveFile.reset();
     sendFile.reset();
     logFile.reset();
     ui->Timer1->start();
-    // Only the controls are set: no device is open yet, the next connect applies them.
-    if (const QStringList arguments = QCoreApplication::arguments(); arguments.size() == 2)
-        LoadSettingsFile(arguments.at(1));
-}
-
-TForm1::~TForm1()
-{
-    StopThreads();
-    // A block still waiting for the UI thread is dropped rather than rendered into a dead window.
-    renderGate->close();
-    FinishStoppedWorkers();
 }
 
 std::function<void()> TForm1::ShowingFailure(std::function<void()> handler)

@@ -7,7 +7,6 @@
 #include "Uart.h"
 
 #include <QByteArray>
-#include <QList>
 #include <QMainWindow>
 #include <QPointer>
 #include <chrono>
@@ -19,21 +18,19 @@
 class FormquarnUi;
 struct FileDialogDefinition;
 class BreakHold;
+class FileStreams;
 class LineWatch;
 class QAction;
 class QFile;
 class QMenu;
-class HoldQueue;
-class AnsiFilter;
-class LineStamp;
+class ReceiveRoute;
+class SendPath;
+class TerminalRenderer;
 class TInThread;
 class TOutThread;
-class RenderGate;
-class TransmitQueue;
-class ReceiveCapture;
-class LogWriter;
-class FileSender;
+class TransferWorkers;
 struct ReceivedBlock;
+enum class FileKind;
 
 // The main window. Its controls live in FormquarnUi (the window's definition); the handlers and
 // the operations behind them are spread over the Formquarn_*.cpp files by subject.
@@ -58,16 +55,18 @@ public:
     std::unique_ptr<QFile> receiveFile;
     std::unique_ptr<QFile> sendFile;
     AddedPorts addedPorts;
-    // What moves data through the open stream while the File page is on; each refers to its file.
-    std::unique_ptr<ReceiveCapture> receiveCapture;
-    std::unique_ptr<LogWriter> logWriter;
-    std::unique_ptr<FileSender> fileSender;
+    // When each received block was read; tests put their own clock here before connecting.
+    std::function<std::chrono::system_clock::time_point()> readClock = &std::chrono::system_clock::now;
+    // What received and echoed bytes do to the views, "Hold" included.
+    std::unique_ptr<TerminalRenderer> render;
 
     // Application shell (Formquarn.cpp).
     void menuButtonBigButtons0Click();
     void menuButtonBigMenuItems4Click();
 
-    // Terminal rendering (Formquarn_render.cpp).
+    // Terminal rendering and the data path (Formquarn_render.cpp).
+    // Every received block comes here first, on the UI thread: the files take it, then the views.
+    void ReceiveBlock(const ReceivedBlock& block);
     // Bytes read now, or at readAt.
     void DisplayReceived(const std::uint8_t* bytes, std::int32_t count);
     void DisplayReceived(const std::uint8_t* bytes, std::int32_t count,
@@ -75,9 +74,7 @@ public:
     void DisplayEcho(std::uint8_t byte);
     void AppendByte(std::uint8_t byte);
 
-    // Hold (Formquarn_hold.cpp): while "Hold" is down, what would change the views waits here.
-    // Tests put a queue of their own bound in its place.
-    std::unique_ptr<HoldQueue> holdQueue;
+    // Hold (Formquarn_hold.cpp): while "Hold" is down, what would change the views waits.
     void buttonHoldToggled(bool down);
     void UpdateHoldStatus();
 
@@ -89,14 +86,10 @@ public:
     // Transfer threads (Formquarn_threads.cpp).
     void StartThreads();
     void StopThreads();
-    // Hands queued bytes to the transmit worker as far as its buffer has room, never waiting.
-    void FeedTransmitBuffer();
-    // When each received block was read; tests put their own clock here before connecting.
-    std::function<std::chrono::system_clock::time_point()> readClock = &std::chrono::system_clock::now;
 
     // Keyboard and clipboard input (Formquarn_input.cpp).
-    void memoTextKeyPress(QChar& key);
-    void memoHexKeyPress(QChar& key);
+    void memoTextKeyPress(QChar key);
+    void memoHexKeyPress(QChar key);
     void buttonPasteClick();
     void buttonCopyClick();
     void buttonClearClick();
@@ -104,7 +97,7 @@ public:
     void onPopupMemoPaste();
     void onPopupMemoClear();
     void FocusActiveView();
-    // Queues typed or pasted bytes behind those not yet sent and feeds the transmit worker.
+    // Typed or pasted bytes, behind those not yet sent.
     void SendBytes(const QByteArray& bytes);
 
     // Device menus (Formquarn_menus.cpp).
@@ -148,16 +141,9 @@ public:
     void ShowSendProgress();
 
     // File page and its streams (Formquarn_files.cpp).
-    // Every received block comes here first, on the UI thread: the files take it, then the views.
-    void ReceiveBlock(const ReceivedBlock& block);
     void menuFilePageClick();
     // As "Stop" does; nothing when the stream is not open.
-    void StopFileStream(std::unique_ptr<QFile>& stream);
-    // Right after the stream's file opened, and right before it closes.
-    void BeginFileStream(std::unique_ptr<QFile>& stream);
-    void EndFileStream(std::unique_ptr<QFile>& stream);
-    // Bytes of the sent file that the device has taken.
-    qint64 SendFileSent() const;
+    void StopFileStream(FileKind kind);
     // Asks for a file name, empty when cancelled; tests put their own choice here.
     std::function<QString(const FileDialogDefinition&)> chooseFile =
         [this](const FileDialogDefinition& definition) { return RunFileDialog(definition); };
@@ -248,34 +234,18 @@ private:
     // Opens entry index of uartBoard in bit-bang mode; false, and closed, when either is refused.
     bool OpenControlChannel(std::uint32_t index);
 
-    // Renders what waited while the views were held, as if it came now.
-    void ReleaseHold();
-    // Something more waits in holdQueue.
-    void NoteHeld();
+    // Every control in its start state; the settings file named on the command line goes after it.
+    void ShowStartState();
+    // Opens or stops the stream of kind from its button.
+    void ToggleFileStream(FileKind kind);
     void FindInActiveView(bool next);
-    void AppendBytes(const std::uint8_t* bytes, std::int32_t count,
-                     std::chrono::system_clock::time_point readAt);
-    void BeginRender();
-    void EndRender();
-    // With "ANSI Colours" or "Time Stamps" on: the text view through the filter, each line of both
-    // views after its stamp.
-    void AppendDecorated(const std::uint8_t* bytes, std::int32_t count,
-                         std::chrono::system_clock::time_point readAt);
-    // Shows a sequence still waiting for its end and starts the next bytes plain.
-    void RestartAnsiColours();
     // The log leaves escape sequences out while "ANSI Colours" is on, and starts each sequence anew.
     void RestartLogEscapes();
-    void FinishStoppedWorkers();
 
-    void FileStreamFailed(std::unique_ptr<QFile>& stream, const QString& verb);
-    void ReportFileFailure(const QFile& file, const QString& verb);
-    std::uint32_t TransmitBuffered() const;
-
-    // Carries the receive worker's blocks onto the UI thread; outlives the window for the
-    // workers' sake.
-    std::shared_ptr<RenderGate> renderGate;
-    // Every worker not yet gone, so the window can let stopped workers finish before it goes away.
-    QList<QPointer<QThread>> workers;
+    // The one way bytes go to the device, the file streams, and the road of a received block.
+    std::unique_ptr<SendPath> sendPath;
+    std::unique_ptr<FileStreams> files;
+    std::unique_ptr<ReceiveRoute> receiveRoute;
 
     // The open connection's device, kept until the connection ends; the device a lost connection
     // waits for while "Reconnect When Back" is on.
@@ -283,22 +253,14 @@ private:
     std::optional<DeviceIdentity> awaitedDevice;
     // Tells the reconnect's looks when an awaited network port takes connections again.
     PortProbe portProbe;
-    // Present while "ANSI Colours" is on; its attributes carry over from block to block.
-    std::unique_ptr<AnsiFilter> ansiFilter;
-    // Present while "Time Stamps" is on.
-    std::unique_ptr<LineStamp> lineStamp;
-    // Bytes for the transmit worker that its buffer had no room for yet, oldest first.
-    const std::unique_ptr<TransmitQueue> transmitQueue;
     // Look at uartTerminal's input lines while connected and hold its break; declared after it,
     // so both are gone before it closes.
     const std::unique_ptr<LineWatch> lineWatch;
     const std::unique_ptr<BreakHold> breakHold;
-    // Of the queued bytes, those typed before the file being sent: they go ahead of it.
-    qsizetype typedBeforeSend = 0;
-    // "Hold" is down: received and echoed bytes go to holdQueue instead of the views.
-    bool holding = false;
     // Timer1 was stopped by its own tick, not by anybody else.
     bool timerResting = false;
+    // Last, so the workers are stopped and gone before anything they reach.
+    std::unique_ptr<TransferWorkers> transferWorkers;
 };
 
 #endif

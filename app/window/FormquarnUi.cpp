@@ -338,7 +338,6 @@ void FormquarnUi::setupUi(QMainWindow* window)
     // Siblings in one parent, so the two radio buttons exclude each other.
     buttonEnableUART = radioButton(tbBoardControl, QStringLiteral("Normal UART"), "buttonEnableUART");
     buttonEnableSPY = radioButton(tbBoardControl, QStringLiteral("SPY Mode"), "buttonEnableSPY");
-    buttonEnableUART->setChecked(true);
     tbOutput = addGroup(pageBoard, QStringLiteral("Output"), "tbOutput");
     columnLayout(tbOutput);
     buttonAssertReset = checkBox(tbOutput, QStringLiteral("Assert RESET"), "buttonAssertReset");

@@ -1,9 +1,11 @@
 // SPDX-License-Identifier: MIT
 #include "Formquarn.h"
 
+#include "FileStreams.h"
 #include "FormquarnUi.h"
 #include "MenuEntryTag.h"
 #include "RibbonPager.h"
+#include "TerminalRenderer.h"
 
 #include <QAction>
 #include <QApplication>
@@ -126,11 +128,11 @@ void TForm1::CloseConnection()
     connectedDevice.reset();
     // The rest of a file being sent is not for the next connection.
     if (connected)
-        StopFileStream(sendFile);
+        StopFileStream(FileKind::Send);
     // Not every caller refreshes the panels afterwards.
     if (wasOpen)
         WakeTimer1();
-    RestartAnsiColours();
+    render->restartColours();
     RestartLogEscapes();
 }
 

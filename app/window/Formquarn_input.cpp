@@ -1,82 +1,47 @@
 // SPDX-License-Identifier: MIT
 #include "Formquarn.h"
 
-#include "AnsiFilter.h"
 #include "FormquarnUi.h"
-#include "HoldQueue.h"
-#include "Quarnthread.h"
+#include "SendPath.h"
+#include "TerminalRenderer.h"
 #include "TerminalView.h"
-#include "TransmitQueue.h"
+#include "TypedKeys.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QTabWidget>
 
-namespace {
-
-// The device takes the low byte of each UTF-16 code unit; a lone CR gains an LF when the far end
-// wants CR LF line ends.
-void AppendUnit(QByteArray& bytes, QChar unit, bool useCrLf)
+void TForm1::memoTextKeyPress(QChar key)
 {
-    bytes += char(unit.unicode() & 0xFF);
-    if (useCrLf && unit.unicode() == 0x000D)
-        bytes += char(0x0A);
+    if (outThread.isNull())
+        return;
+    const TypedKeys::Typed typed = TypedKeys::Bytes(key, useCrLf);
+    if (localEcho)
+        DisplayEcho(typed.echo);
+    SendBytes(typed.sent);
 }
 
-} // namespace
-
-void TForm1::memoTextKeyPress(QChar& key)
-{
-    if (outThread) {
-        if (localEcho)
-            DisplayEcho(std::uint8_t(key.unicode() & 0xFF));
-        QByteArray bytes;
-        AppendUnit(bytes, key, useCrLf);
-        SendBytes(bytes);
-    }
-    // The view shows only what the echo or the device renders, never the key itself.
-    key = QChar();
-}
-
-void TForm1::memoHexKeyPress(QChar& key)
+void TForm1::memoHexKeyPress(QChar key)
 {
     memoTextKeyPress(key);
-    key = QChar();
 }
 
 void TForm1::buttonPasteClick()
 {
     const QString text = QGuiApplication::clipboard()->text();
-    if (localEcho && holding) {
-        holdQueue->pushPastedText(text, readClock());
-        NoteHeld();
-    } else if (localEcho) {
-        ui->memoText->paste();
-    }
-    if (outThread && !text.isEmpty()) {
-        QByteArray bytes;
-        bytes.reserve(text.size());
-        for (const QChar unit : text)
-            AppendUnit(bytes, unit, useCrLf);
-        SendBytes(bytes);
-    }
+    if (localEcho)
+        render->echoPaste(text);
+    if (!outThread.isNull() && !text.isEmpty())
+        SendBytes(TypedKeys::Bytes(text, useCrLf));
     // A held view stays where the user put it; releasing it moves both carets to the end.
-    if (!holding) {
-        ui->memoText->caretToEnd();
-        ui->memoHex->caretToEnd();
-        ui->memoText->scrollCaretIntoView();
-        ui->memoHex->scrollCaretIntoView();
-    }
+    render->showEnd();
     // The ribbon button took the keyboard; the next key belongs to the terminal.
     FocusActiveView();
 }
 
 void TForm1::SendBytes(const QByteArray& bytes)
 {
-    // A long paste drains at the line's pace while the window goes on; keys typed meanwhile
-    // queue behind it.
-    transmitQueue->append(bytes);
-    FeedTransmitBuffer();
+    sendPath->offer(bytes);
 }
 
 void TForm1::buttonCopyClick()
@@ -87,11 +52,7 @@ void TForm1::buttonCopyClick()
 
 void TForm1::buttonClearClick()
 {
-    ui->memoText->clear();
-    ui->memoHex->clear();
-    // A sequence waiting for its end goes with the text it followed.
-    if (ansiFilter)
-        ansiFilter->reset();
+    render->clear();
     FocusActiveView();
 }
 

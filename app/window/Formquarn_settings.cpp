@@ -1,10 +1,9 @@
 // SPDX-License-Identifier: MIT
 #include "Formquarn.h"
 
-#include "AnsiFilter.h"
 #include "FormquarnUi.h"
 #include "IntegerConversionError.h"
-#include "LineStamp.h"
+#include "TerminalRenderer.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -115,27 +114,16 @@ void TForm1::onButtonDisplayLocalEcho()
 
 void TForm1::onButtonDisplayTimeStamps()
 {
-    if (!ui->buttonTimeStamps->isChecked())
-        lineStamp.reset();
-    else if (!lineStamp)
-        lineStamp = std::make_unique<LineStamp>();
+    render->setTimeStamps(ui->buttonTimeStamps->isChecked());
     FocusActiveView();
 }
 
 void TForm1::onButtonDisplayAnsiColours()
 {
-    const bool on = ui->buttonAnsiColours->isChecked();
-    if (on == (ansiFilter != nullptr)) {
-        FocusActiveView();
-        return;
+    if (const bool on = ui->buttonAnsiColours->isChecked(); on != render->ansiColours()) {
+        render->setAnsiColours(on);
+        RestartLogEscapes();
     }
-    if (on) {
-        ansiFilter = std::make_unique<AnsiFilter>();
-    } else {
-        RestartAnsiColours();
-        ansiFilter.reset();
-    }
-    RestartLogEscapes();
     FocusActiveView();
 }
 

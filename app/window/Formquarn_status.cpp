@@ -2,16 +2,16 @@
 #include "Formquarn.h"
 
 #include "FileDialogDefinition.h"
+#include "FileStreams.h"
 #include "FormquarnUi.h"
 
-#include <QDir>
-#include <QFile>
+#include <QAction>
 #include <QFileDialog>
 #include <QLabel>
 #include <QProgressBar>
+#include <QSpinBox>
 #include <QToolButton>
-#include <initializer_list>
-#include <stdexcept>
+#include <array>
 
 namespace {
 
@@ -24,45 +24,6 @@ void showText(QLabel* panel, const QString& text)
 {
     if (panel->text() != text)
         panel->setText(text);
-}
-
-QString fileState(const char* verb, qint64 bytes)
-{
-    return QStringLiteral("%1 (%2 bytes):").arg(QLatin1String(verb)).arg(static_cast<quint64>(bytes));
-}
-
-// One file button: opens its stream from the dialog's choice, or closes it again. While a stream is
-// open the other buttons are disabled, so at most one stream is open at a time.
-void toggleFile(TForm1& form, std::unique_ptr<QFile>& stream, QToolButton* button, const QString& caption,
-                const FileDialogDefinition& dialog, QIODevice::OpenMode mode,
-                std::initializer_list<QToolButton*> others)
-{
-    if (!stream) {
-        const QString path = form.chooseFile(dialog);
-        if (!path.isEmpty()) {
-            auto file = std::make_unique<QFile>(path);
-            if (!file->open(mode)) {
-                const QString verb =
-                    mode.testFlag(QIODevice::Truncate) ? QStringLiteral("create") : QStringLiteral("open");
-                throw std::runtime_error(QStringLiteral("Cannot %1 file \"%2\". %3")
-                                             .arg(verb, QDir::toNativeSeparators(path), file->errorString())
-                                             .toLocal8Bit()
-                                             .toStdString());
-            }
-            stream = std::move(file);
-            for (QToolButton* other : others)
-                other->setEnabled(false);
-            button->setText(QStringLiteral("Stop"));
-            form.BeginFileStream(stream);
-        }
-    } else {
-        form.EndFileStream(stream);
-        stream.reset();
-        for (QToolButton* other : others)
-            other->setEnabled(true);
-        button->setText(caption);
-    }
-    form.UpdateStatusBar();
 }
 
 } // namespace
@@ -78,19 +39,9 @@ void TForm1::UpdateStatusBar()
                                                                      : QStringLiteral("disconnected"));
     if (statusCalls > kCallsBetweenFileRefreshes) {
         statusCalls = 0;
-        if (receiveFile) {
-            showText(ui->statusPanels[4], fileState("Receiving", receiveFile->pos()));
-            showText(ui->statusPanels[5], receiveFile->fileName());
-        } else if (sendFile) {
-            showText(ui->statusPanels[4], fileState("Sending", SendFileSent()));
-            showText(ui->statusPanels[5], sendFile->fileName());
-        } else if (logFile) {
-            showText(ui->statusPanels[4], fileState("Logging", logFile->pos()));
-            showText(ui->statusPanels[5], logFile->fileName());
-        } else {
-            showText(ui->statusPanels[4], QStringLiteral("No File"));
-            showText(ui->statusPanels[5], QString());
-        }
+        const FileStreams::Status status = files->status();
+        showText(ui->statusPanels[4], status.state);
+        showText(ui->statusPanels[5], status.fileName);
         ShowSendProgress();
     }
     ++statusCalls;
@@ -99,37 +50,70 @@ void TForm1::UpdateStatusBar()
 void TForm1::ShowSendProgress()
 {
     QProgressBar* bar = ui->sendProgress;
-    if (!fileSender || !sendFile) {
+    const std::optional<int> percent = files->sendProgress();
+    if (!percent) {
         if (!bar->isHidden())
             bar->hide();
         return;
     }
-    const qint64 size = sendFile->size();
-    const int percent = size > 0 ? static_cast<int>(SendFileSent() * 100 / size) : 100;
-    if (bar->value() != percent)
-        bar->setValue(percent);
+    if (bar->value() != *percent)
+        bar->setValue(*percent);
     if (bar->isHidden())
         bar->show();
 }
 
 void TForm1::buttonSendClick()
 {
-    toggleFile(*this, sendFile, ui->buttonSend, QStringLiteral("Send..."), ui->sendFileDialog,
-               QIODevice::ReadOnly, {ui->buttonReceive, ui->buttonLog});
+    ToggleFileStream(FileKind::Send);
 }
 
 void TForm1::buttonReceiveClick()
 {
-    toggleFile(*this, receiveFile, ui->buttonReceive, QStringLiteral("Receive..."), ui->receiveFileDialog,
-               QIODevice::ReadWrite | QIODevice::Truncate | QIODevice::Unbuffered,
-               {ui->buttonLog, ui->buttonSend});
+    ToggleFileStream(FileKind::Receive);
 }
 
 void TForm1::buttonLogClick()
 {
-    toggleFile(*this, logFile, ui->buttonLog, QStringLiteral("Log..."), ui->logFileDialog,
-               QIODevice::ReadWrite | QIODevice::Truncate | QIODevice::Unbuffered,
-               {ui->buttonReceive, ui->buttonSend});
+    ToggleFileStream(FileKind::Log);
+}
+
+// One file button: opens its stream from the dialog's choice, or closes it again. While a stream is
+// open the other buttons are disabled, so at most one stream is open at a time.
+void TForm1::ToggleFileStream(FileKind kind)
+{
+    struct FileButton {
+        QToolButton* button;
+        QString caption;
+        const FileDialogDefinition& dialog;
+    };
+    const std::array<FileButton, 3> buttons{{
+        {ui->buttonSend, QStringLiteral("Send..."), ui->sendFileDialog},
+        {ui->buttonReceive, QStringLiteral("Receive..."), ui->receiveFileDialog},
+        {ui->buttonLog, QStringLiteral("Log..."), ui->logFileDialog},
+    }};
+    const FileButton& own = buttons[std::size_t(kind)];
+    const auto enableOthers = [&](bool enabled) {
+        for (const FileButton& other : buttons) {
+            if (other.button != own.button)
+                other.button->setEnabled(enabled);
+        }
+    };
+    if (!files->isOpen(kind)) {
+        const QString path = chooseFile(own.dialog);
+        if (!path.isEmpty()) {
+            files->open(kind, path);
+            enableOthers(false);
+            own.button->setText(QStringLiteral("Stop"));
+            files->begin(kind, {ui->menuFilePage->isChecked(),
+                                std::chrono::milliseconds(ui->editSendLineDelay->value()),
+                                std::chrono::milliseconds(ui->editSendCharDelay->value())});
+        }
+    } else {
+        files->close(kind);
+        enableOthers(true);
+        own.button->setText(own.caption);
+    }
+    UpdateStatusBar();
 }
 
 QString TForm1::RunFileDialog(const FileDialogDefinition& definition)

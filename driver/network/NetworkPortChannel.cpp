@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "NetworkPortChannel.h"
 
+#include "SerialLine.h"
 #include "TcpConnect.h"
 
 #include <poll.h>
@@ -18,10 +19,6 @@ using Command = TelnetSession::Command;
 constexpr std::size_t kChunk = 64 * 1024;
 // A flood is taken in a few chunks a call, so a waiting setter or closer gets its turn.
 constexpr int kReadRounds = 4;
-// A rate the server rounds to its clock is still the rate asked for.
-constexpr uint64_t kBaudTolerancePercent = 3;
-constexpr uint8_t kStandardXoff = 0x13;
-constexpr uint8_t kStandardXon = 0x11;
 
 // SET-CONTROL values.
 constexpr uint8_t kFlowNone = 1;
@@ -345,8 +342,7 @@ ZU_STATUS NetworkPortChannel::setBaudRate(uint32_t baud)
                             return false;
                         const uint64_t got = uint64_t(answer[0]) << 24 | uint64_t(answer[1]) << 16 |
                                              uint64_t(answer[2]) << 8 | answer[3];
-                        const uint64_t difference = got > baud ? got - baud : baud - got;
-                        return difference * 100 <= uint64_t(baud) * kBaudTolerancePercent;
+                        return SerialLine::SameBaud(baud, got);
                     });
 }
 
@@ -369,7 +365,8 @@ ZU_STATUS NetworkPortChannel::setFlowControl(uint16_t flow, uint8_t xoffChar, ui
 {
     constexpr uint8_t kFlows[] = {kFlowNone, kFlowHardware, kFlowDsr, kFlowXonXoff};
     // The option has no way to name other flow characters.
-    if (session_ && flow == ZU_FLOW_XON_XOFF && (xoffChar != kStandardXoff || xonChar != kStandardXon))
+    if (session_ && flow == ZU_FLOW_XON_XOFF &&
+        (xoffChar != SerialLine::kXoff || xonChar != SerialLine::kXon))
         return isLost() ? ZU_STATUS(ZU_DEVICE_LOST) : ZU_STATUS(ZU_NOT_SUPPORTED);
     return exchangeByte(TelnetSession::kSetControl, kFlows[flow]);
 }

@@ -3,6 +3,8 @@
 // so this file speaks to the tty through ioctls alone.
 #include "SerialPortChannel.h"
 
+#include "SerialLine.h"
+
 #include <asm/termbits.h>
 #include <fcntl.h>
 #include <poll.h>
@@ -31,9 +33,6 @@ constexpr StandardSpeed kStandardSpeeds[] = {
     {576000, B576000},   {921600, B921600},   {1000000, B1000000}, {1152000, B1152000}, {1500000, B1500000},
     {2000000, B2000000}, {2500000, B2500000}, {3000000, B3000000}, {3500000, B3500000}, {4000000, B4000000},
 };
-
-// A driver may round the rate to what its clock divides to; more than this is another rate.
-constexpr uint64_t kBaudTolerancePercent = 3;
 
 constexpr tcflag_t kLineFlags = CSIZE | CSTOPB | PARENB | PARODD | CMSPAR | CRTSCTS;
 constexpr tcflag_t kSoftwareFlowFlags = IXON | IXOFF | IXANY;
@@ -68,12 +67,10 @@ void makeRaw(termios2& line)
 
 bool sameLine(const termios2& wanted, const termios2& got)
 {
-    const uint64_t difference =
-        wanted.c_ospeed > got.c_ospeed ? wanted.c_ospeed - got.c_ospeed : got.c_ospeed - wanted.c_ospeed;
     return (wanted.c_cflag & kLineFlags) == (got.c_cflag & kLineFlags) &&
            (wanted.c_iflag & kSoftwareFlowFlags) == (got.c_iflag & kSoftwareFlowFlags) &&
            wanted.c_cc[VSTART] == got.c_cc[VSTART] && wanted.c_cc[VSTOP] == got.c_cc[VSTOP] &&
-           difference * 100 <= uint64_t(wanted.c_ospeed) * kBaudTolerancePercent;
+           SerialLine::SameBaud(wanted.c_ospeed, got.c_ospeed);
 }
 
 ZU_STATUS openFailure(int error)

@@ -3,6 +3,8 @@
 #ifndef LINESETTINGS_H
 #define LINESETTINGS_H
 
+#include "SerialLine.h"
+
 #include <cstdint>
 
 struct LineSettings {
@@ -11,8 +13,8 @@ struct LineSettings {
     uint8_t stopBits = 0;
     uint8_t parity = 0;
     uint16_t flow = 0;
-    uint8_t xoffChar = 0x13;
-    uint8_t xonChar = 0x11;
+    uint8_t xoffChar = SerialLine::kXoff;
+    uint8_t xonChar = SerialLine::kXon;
     bool rts = false;
     bool dtr = false;
 };

@@ -1,10 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "FakeLibrary.h"
-#include "Formquarn.h"
-#include "FormquarnUi.h"
 #include "Quarnthread.h"
 #include "RenderGate.h"
-#include "TerminalView.h"
+#include "TransferRig.h"
 #include "WaitWithoutEvents.h"
 
 #include <QtTest>
@@ -30,7 +28,7 @@ class tst_transfer_passes : public QObject {
 
     FakeLibrary library{FAKE_LIBRARY};
     FakeDriver* driver = nullptr;
-    std::unique_ptr<TForm1> form;
+    std::unique_ptr<TransferRig> rig;
 
 private slots:
     void initTestCase()
@@ -45,22 +43,22 @@ private slots:
         ZU_DEVICE_INFO device{};
         std::strcpy(device.description, "Fake A");
         driver->devices.push_back(device);
-        form = std::make_unique<TForm1>();
-        QCOMPARE(form->uartTerminal.EnumerateDevices(), 1u);
-        QCOMPARE(form->uartTerminal.OpenDevice(0), ZU_STATUS(0));
+        rig = std::make_unique<TransferRig>();
+        QCOMPARE(rig->uartTerminal.EnumerateDevices(), 1u);
+        QCOMPARE(rig->uartTerminal.OpenDevice(0), ZU_STATUS(0));
         driver->takeCalls();
     }
 
     void cleanup()
     {
-        form->StopThreads();
-        form->uartTerminal.CloseDevice();
-        form.reset();
+        rig->StopThreads();
+        rig->uartTerminal.CloseDevice();
+        rig.reset();
     }
 
     void pushedBytesGoOutAsOneWrite()
     {
-        TOutThread out(&form->uartTerminal);
+        TOutThread out(&rig->uartTerminal);
         QCOMPARE(out.SendPending(), ZU_STATUS(0));
         QVERIFY(driver->takeCalls().empty());
         for (std::uint8_t byte : {'a', 'b', 'c'})
@@ -73,7 +71,7 @@ private slots:
 
     void failedWriteStillEmptiesTheBuffer()
     {
-        TOutThread out(&form->uartTerminal);
+        TOutThread out(&rig->uartTerminal);
         out.PushByte('x');
         out.PushByte('y');
         driver->deviceStatus = ZU_IO_ERROR;
@@ -85,7 +83,7 @@ private slots:
 
     void partWrittenBlockKeepsTheRestInOrder()
     {
-        TOutThread out(&form->uartTerminal);
+        TOutThread out(&rig->uartTerminal);
         for (std::uint8_t byte : {'a', 'b', 'c', 'd', 'e', 'f'})
             out.PushByte(byte);
         driver->writeLimit = 4;
@@ -105,12 +103,12 @@ private slots:
     void fullBufferDrainsInWritesOfWhatTheLineTakes()
     {
         driver->writeLimit = 1000;
-        form->StartThreads();
+        rig->StartThreads();
         QByteArray sent;
         for (int i = 0; i < 3 * int(kTransferBufferSize); ++i)
             sent += char('A' + i % 26);
         // The window queues what the buffer has no room for and goes on.
-        form->SendBytes(sent);
+        rig->sendPath.offer(sent);
         QTRY_COMPARE(QByteArray::fromStdString(driver->writtenSoFar()).size(), sent.size());
         QCOMPARE(QByteArray::fromStdString(driver->writtenSoFar()), sent);
     }
@@ -118,7 +116,7 @@ private slots:
     // One step stores what fits and reports it; the rest is the caller's to keep.
     void bulkPushStoresWhatFits()
     {
-        TOutThread out(&form->uartTerminal);
+        TOutThread out(&rig->uartTerminal);
         const std::vector<std::uint8_t> bytes(kTransferBufferSize, 'x');
         QCOMPARE(out.PushBytes(bytes.data(), 10), 10u);
         QCOMPARE(out.PushBytes(bytes.data(), std::uint32_t(bytes.size())),
@@ -139,14 +137,14 @@ private slots:
         TInThread in(
             [&](const ReceivedBlock& block) {
                 readTimes.push_back(block.readAt);
-                form->DisplayReceived(block.bytes, block.count);
+                rig->render.display(block.bytes, block.count, rig->readClock());
             },
-            &form->uartTerminal, std::make_shared<RenderGate>(form.get(), [] {}), clock);
+            &rig->uartTerminal, std::make_shared<RenderGate>(&rig->context, [] {}), clock);
         driver->queued = 5000;
         QCOMPARE(in.ReceivePending(), ZU_STATUS(0));
-        QCOMPARE(form->ui->memoText->text().size(), 4096);
+        QCOMPARE(rig->memoText.text().size(), 4096);
         QCOMPARE(in.ReceivePending(), ZU_STATUS(0));
-        QCOMPARE(form->ui->memoText->text().size(), 5000);
+        QCOMPARE(rig->memoText.text().size(), 5000);
         const std::chrono::system_clock::time_point first{std::chrono::milliseconds(1000007)};
         QVERIFY(readTimes == (std::vector{first, first + std::chrono::milliseconds(7)}));
         QCOMPARE(callsNamed(driver->takeCalls(), "ZU_Read"),
@@ -154,20 +152,20 @@ private slots:
         // Nothing waiting: one queue query, no read, nothing rendered.
         QCOMPARE(in.ReceivePending(), ZU_STATUS(0));
         QCOMPARE(driver->takeCalls(), std::vector<std::string>{"ZU_GetQueueStatus(H)"});
-        QCOMPARE(form->ui->memoText->text().size(), 5000);
+        QCOMPARE(rig->memoText.text().size(), 5000);
         QCOMPARE(readTimes.size(), std::size_t(2));
     }
 
     void blockOfAStoppedWorkerIsDroppedOnceTheNextWorkerExists()
     {
-        const auto gate = std::make_shared<RenderGate>(form.get(), [] {});
+        const auto gate = std::make_shared<RenderGate>(&rig->context, [] {});
         QByteArray rendered;
         const auto sinkNamed = [&](char name) {
             return
                 [&rendered, name](const ReceivedBlock& block) { rendered += QByteArray(block.count, name); };
         };
-        TInThread old(sinkNamed('o'), &form->uartTerminal, gate, &std::chrono::system_clock::now);
-        TInThread next(sinkNamed('n'), &form->uartTerminal, gate, &std::chrono::system_clock::now);
+        TInThread old(sinkNamed('o'), &rig->uartTerminal, gate, &std::chrono::system_clock::now);
+        TInThread next(sinkNamed('n'), &rig->uartTerminal, gate, &std::chrono::system_clock::now);
         driver->queued = 3;
         QCOMPARE(old.ReceivePending(), ZU_STATUS(0));
         QCOMPARE(rendered, QByteArray());
@@ -179,8 +177,8 @@ private slots:
     void throwingSinkReleasesTheWorker()
     {
         std::atomic<int> failures{0};
-        const auto gate = std::make_shared<RenderGate>(form.get(), [&] { ++failures; });
-        TInThread in([](const ReceivedBlock&) { throw std::bad_alloc(); }, &form->uartTerminal, gate,
+        const auto gate = std::make_shared<RenderGate>(&rig->context, [&] { ++failures; });
+        TInThread in([](const ReceivedBlock&) { throw std::bad_alloc(); }, &rig->uartTerminal, gate,
                      &std::chrono::system_clock::now);
         {
             std::lock_guard lock(driver->mutex);
@@ -200,16 +198,16 @@ private slots:
         // Each setting takes a while in the library, so the worker's close after its failed read
         // comes while one is on its way.
         driver->settingDelay = std::chrono::milliseconds(2);
-        form->StartThreads();
-        form->uartTerminal.SetBaudRate(9600);
+        rig->StartThreads();
+        rig->uartTerminal.SetBaudRate(9600);
         {
             std::lock_guard lock(driver->mutex);
             driver->queueStatus = ZU_DEVICE_LOST;
         }
-        for (int call = 0; call < 1000 && form->uartTerminal.IsOpen(); ++call)
-            form->uartTerminal.SetBaudRate(9600);
-        QVERIFY(waitWithoutEvents([&] { return !form->uartTerminal.IsOpen(); }));
-        form->StopThreads();
+        for (int call = 0; call < 1000 && rig->uartTerminal.IsOpen(); ++call)
+            rig->uartTerminal.SetBaudRate(9600);
+        QVERIFY(waitWithoutEvents([&] { return !rig->uartTerminal.IsOpen(); }));
+        rig->StopThreads();
         const std::vector<std::string> calls = driver->takeCalls();
         const auto close = std::find(calls.begin(), calls.end(), "ZU_Close(H)");
         QVERIFY(close != calls.end());
@@ -223,16 +221,16 @@ private slots:
     {
         driver->queued = 10;
         driver->queueStatus = ZU_DEVICE_LOST;
-        form->StartThreads();
-        QVERIFY(waitWithoutEvents([&] { return !form->uartTerminal.IsOpen(); }));
+        rig->StartThreads();
+        QVERIFY(waitWithoutEvents([&] { return !rig->uartTerminal.IsOpen(); }));
         // The workers idle on the closed channel until they are stopped.
         QThread::msleep(20);
-        QVERIFY(form->inThread && form->inThread->isRunning());
-        QVERIFY(form->outThread && form->outThread->isRunning());
-        form->StopThreads();
+        QVERIFY(rig->inThread && rig->inThread->isRunning());
+        QVERIFY(rig->outThread && rig->outThread->isRunning());
+        rig->StopThreads();
         QCOMPARE(callsNamed(driver->takeCalls(), "ZU_Close").size(), std::size_t(1));
-        QVERIFY(form->ui->memoText->text().isEmpty());
-        QVERIFY(form->ui->memoHex->text().isEmpty());
+        QVERIFY(rig->memoText.text().isEmpty());
+        QVERIFY(rig->memoHex.text().isEmpty());
     }
 };
 

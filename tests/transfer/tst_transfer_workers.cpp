@@ -1,8 +1,6 @@
 // SPDX-License-Identifier: MIT
-#include "Formquarn.h"
-#include "FormquarnUi.h"
 #include "Quarnthread.h"
-#include "TerminalView.h"
+#include "TransferRig.h"
 #include "WaitWithoutEvents.h"
 
 #include <QDir>
@@ -34,53 +32,48 @@ QStringList threadNames()
 class tst_transfer_workers : public QObject {
     Q_OBJECT
 
-    std::unique_ptr<TForm1> form;
+    std::unique_ptr<TransferRig> rig;
 
     void connect(std::uint32_t channel)
     {
-        QCOMPARE(form->uartTerminal.EnumerateDevices(), 4u);
-        QCOMPARE(form->uartTerminal.OpenDevice(channel), ZU_STATUS(0));
+        QCOMPARE(rig->uartTerminal.EnumerateDevices(), 4u);
+        QCOMPARE(rig->uartTerminal.OpenDevice(channel), ZU_STATUS(0));
     }
 
     void send(const QByteArray& bytes)
     {
         std::uint32_t written = 0;
-        QCOMPARE(form->uartTerminal.Write(bytes.constData(), bytes.size(), written), ZU_STATUS(0));
+        QCOMPARE(rig->uartTerminal.Write(bytes.constData(), bytes.size(), written), ZU_STATUS(0));
     }
 
 private slots:
-    void init()
-    {
-        form = std::make_unique<TForm1>();
-        form->resize(772, 442);
-        form->show();
-    }
+    void init() { rig = std::make_unique<TransferRig>(); }
 
     void cleanup()
     {
-        form->StopThreads();
-        form->uartTerminal.CloseDevice();
-        form.reset();
+        rig->StopThreads();
+        rig->uartTerminal.CloseDevice();
+        rig.reset();
     }
 
     void stopWithoutWorkersDoesNothing()
     {
-        form->StopThreads();
-        QVERIFY(!form->inThread);
-        QVERIFY(!form->outThread);
+        rig->StopThreads();
+        QVERIFY(!rig->inThread);
+        QVERIFY(!rig->outThread);
     }
 
     void startNamesAndStopForgetsTheWorkers()
     {
         connect(kLoopBackChannel);
-        form->StartThreads();
-        QVERIFY(form->inThread && form->outThread);
+        rig->StartThreads();
+        QVERIFY(rig->inThread && rig->outThread);
         QTRY_VERIFY(threadNames().contains("inThread") && threadNames().contains("outThread"));
-        QPointer<TInThread> in = form->inThread;
-        QPointer<TOutThread> out = form->outThread;
-        form->StopThreads();
-        QVERIFY(!form->inThread);
-        QVERIFY(!form->outThread);
+        QPointer<TInThread> in = rig->inThread;
+        QPointer<TOutThread> out = rig->outThread;
+        rig->StopThreads();
+        QVERIFY(!rig->inThread);
+        QVERIFY(!rig->outThread);
         // The stopped workers end and delete themselves.
         QTRY_VERIFY(!in && !out);
         QVERIFY(!threadNames().contains("inThread"));
@@ -89,37 +82,37 @@ private slots:
     void pushedBytesComeBackInOrderAndComplete()
     {
         connect(kLoopBackChannel);
-        form->StartThreads();
+        rig->StartThreads();
         // More than the transmit buffer holds, pushed at once, as a long paste does.
         // 1000 lines of 20 bytes: all of it fits in the view's rows.
         QByteArray sent;
         for (int line = 0; line < 1000; ++line)
             sent += QByteArray::number(line).rightJustified(19, '.') + '\n';
         for (char byte : sent)
-            QCOMPARE(form->outThread->PushByte(std::uint8_t(byte)), 0);
-        QTRY_COMPARE(form->ui->memoText->text().size(), sent.size());
-        QCOMPARE(form->ui->memoText->text(), QString::fromLatin1(sent));
+            QCOMPARE(rig->outThread->PushByte(std::uint8_t(byte)), 0);
+        QTRY_COMPARE(rig->memoText.text().size(), sent.size());
+        QCOMPARE(rig->memoText.text(), QString::fromLatin1(sent));
     }
 
     void firmwareAnswersThroughTheWorkers()
     {
         connect(kFirmwareChannel);
-        form->StartThreads();
+        rig->StartThreads();
         for (char byte : QByteArray("echo hello\r"))
-            form->outThread->PushByte(std::uint8_t(byte));
-        QTRY_COMPARE(form->ui->memoText->text(), QStringLiteral("hello\n\n"));
+            rig->outThread->PushByte(std::uint8_t(byte));
+        QTRY_COMPARE(rig->memoText.text(), QStringLiteral("hello\n\n"));
     }
 
     void stopReturnsWithinTheLibrarysIdleWait()
     {
         connect(kLoopBackChannel);
         for (int round = 0; round < 5; ++round) {
-            form->StartThreads();
+            rig->StartThreads();
             // Nothing arrives: the receive worker waits in the library, the transmit worker for bytes.
             QThread::msleep(50);
             QElapsedTimer timer;
             timer.start();
-            form->StopThreads();
+            rig->StopThreads();
             QVERIFY2(timer.elapsed() < kStopBoundMilliseconds, qPrintable(QString::number(timer.elapsed())));
         }
     }
@@ -130,37 +123,37 @@ private slots:
         // StopThreads shows as a failed close or under the sanitizers.
         for (int round = 0; round < 200; ++round) {
             connect(kFirmwareChannel);
-            form->StartThreads();
+            rig->StartThreads();
             for (char byte : QByteArray("flood 100000000\r"))
-                form->outThread->PushByte(std::uint8_t(byte));
+                rig->outThread->PushByte(std::uint8_t(byte));
             QTest::qWait(QRandomGenerator::global()->bounded(5));
-            form->StopThreads();
-            QCOMPARE(form->uartTerminal.CloseDevice(), ZU_STATUS(0));
+            rig->StopThreads();
+            QCOMPARE(rig->uartTerminal.CloseDevice(), ZU_STATUS(0));
         }
-        QVERIFY(!form->ui->memoText->text().isEmpty());
+        QVERIFY(!rig->memoText.text().isEmpty());
     }
 
     // Last: the board stays away for a second afterwards.
     void lostDeviceClosesTheChannelAndWorkersIdle()
     {
         connect(kFirmwareChannel);
-        form->StartThreads();
+        rig->StartThreads();
         for (char byte : QByteArray("unplug 1\r"))
-            form->outThread->PushByte(std::uint8_t(byte));
-        QVERIFY(waitWithoutEvents([&] { return !form->uartTerminal.IsOpen(); }));
-        QVERIFY(form->inThread && form->inThread->isRunning());
-        QCOMPARE(form->uartTerminal.CloseDevice(), ZU_STATUS(2));
+            rig->outThread->PushByte(std::uint8_t(byte));
+        QVERIFY(waitWithoutEvents([&] { return !rig->uartTerminal.IsOpen(); }));
+        QVERIFY(rig->inThread && rig->inThread->isRunning());
+        QCOMPARE(rig->uartTerminal.CloseDevice(), ZU_STATUS(2));
         // Bytes typed now have nowhere to go: the buffer takes what it has room for, and every
         // push after that is refused at once instead of waiting for a line that is gone.
-        const std::uint32_t room = form->outThread->Room();
+        const std::uint32_t room = rig->outThread->Room();
         const auto pushes = static_cast<std::uint32_t>(kTransferBufferSize + 100);
         std::uint32_t stored = 0;
         std::uint32_t refused = 0;
         for (std::uint32_t i = 0; i < pushes; ++i)
-            (form->outThread->PushByte('x') == 0 ? stored : refused) += 1;
+            (rig->outThread->PushByte('x') == 0 ? stored : refused) += 1;
         QCOMPARE(stored, room);
         QCOMPARE(refused, pushes - room);
-        QCOMPARE(form->outThread->Room(), 0u);
+        QCOMPARE(rig->outThread->Room(), 0u);
     }
 };
 

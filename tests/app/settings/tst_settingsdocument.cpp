@@ -43,6 +43,8 @@ private slots:
     void refusesUnwritableText_data();
     void refusesUnwritableText();
     void findTakesFirstOfName();
+    void readsElements();
+    void writesElements();
 };
 
 void TestSettingsDocument::parse_data()
@@ -194,6 +196,62 @@ void TestSettingsDocument::findTakesFirstOfName()
     QVERIFY(document.find(QStringLiteral("Baud")));
     QCOMPARE(document.find(QStringLiteral("Baud"))->text, QStringLiteral("1"));
     QCOMPARE(document.find(QStringLiteral("Parity")), nullptr);
+}
+
+void TestSettingsDocument::readsElements()
+{
+    SettingsDocument document;
+    QCOMPARE(document.parse(
+                 "<!DOCTYPE QUARNSettings1 SYSTEM \"s.dtd\"><QUARNSettings1 xmlns:q=\"urn:q\"><Macros>\n <M "
+                 "a=\"1\" q:b=\"x&#9;&quot;\">t&amp;<![CDATA[<u>]]></M>"
+                 "<N><deep/>x</N><O>&y;</O></Macros><Baud>1</Baud></QUARNSettings1>"),
+             Result::Parsed);
+    QCOMPARE(describe(document), QStringList({"!Macros=\n ", "Baud=1"}));
+    const QList<SettingsDocument::Element>& elements = document.find(QStringLiteral("Macros"))->elements;
+    QCOMPARE(elements.size(), 3);
+    QCOMPARE(elements[0].name, QStringLiteral("M"));
+    QCOMPARE(elements[0].attribute(QStringLiteral("a")), QStringLiteral("1"));
+    QCOMPARE(elements[0].attribute(QStringLiteral("q:b")), QStringLiteral("x\t\""));
+    QCOMPARE(elements[0].attribute(QStringLiteral("c")), std::nullopt);
+    QCOMPARE(elements[0].text, QStringLiteral("t&<u>"));
+    QVERIFY(elements[0].plainText);
+    // Deeper elements and unexpanded entities make an element's text unreadable, not the file.
+    QVERIFY(!elements[1].plainText);
+    QVERIFY(!elements[2].plainText);
+    QVERIFY(document.find(QStringLiteral("Baud"))->elements.isEmpty());
+}
+
+void TestSettingsDocument::writesElements()
+{
+    SettingsDocument document;
+    document.append(QStringLiteral("Baud"), QStringLiteral("9600"));
+    document.append(QStringLiteral("List"), QList<SettingsDocument::Element>{
+                                                {QStringLiteral("Item"),
+                                                 {{QStringLiteral("name"), QStringLiteral("<\"a\tb\r\n&>")}},
+                                                 QStringLiteral("x\ty"),
+                                                 true},
+                                                {QStringLiteral("Item"), {}, QString(), true}});
+    document.append(QStringLiteral("None"), QList<SettingsDocument::Element>());
+    const std::optional<QByteArray> xml = document.toXml();
+    QCOMPARE(xml, std::optional<QByteArray>(
+                      "<QUARNSettings1>\r\n  <Baud>9600</Baud>\r\n  <List>\r\n"
+                      "    <Item name=\"&lt;&quot;a&#9;b&#13;&#10;&amp;&gt;\">x\ty</Item>\r\n"
+                      "    <Item></Item>\r\n  </List>\r\n  <None></None>\r\n"
+                      "</QUARNSettings1>\r\n"));
+    SettingsDocument back;
+    QCOMPARE(back.parse(*xml), Result::Parsed);
+    const QList<SettingsDocument::Element>& elements = back.find(QStringLiteral("List"))->elements;
+    QCOMPARE(elements.size(), 2);
+    QCOMPARE(elements[0].attribute(QStringLiteral("name")), QStringLiteral("<\"a\tb\r\n&>"));
+    QCOMPARE(elements[0].text, QStringLiteral("x\ty"));
+    QVERIFY(back.find(QStringLiteral("None"))->plainText);
+
+    SettingsDocument unwritable;
+    unwritable.append(
+        QStringLiteral("List"),
+        QList<SettingsDocument::Element>{
+            {QStringLiteral("Item"), {{QStringLiteral("name"), QString(QChar(0x1b))}}, QString(), true}});
+    QCOMPARE(unwritable.toXml(), std::nullopt);
 }
 
 QTEST_GUILESS_MAIN(TestSettingsDocument)

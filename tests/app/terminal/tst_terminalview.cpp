@@ -117,8 +117,8 @@ private slots:
 
     void keyEmitsCodeUnits_data();
     void keyEmitsCodeUnits();
-    void keptKeysAreInserted_data();
-    void keptKeysAreInserted();
+    void typedKeysLeaveTheText_data();
+    void typedKeysLeaveTheText();
     void windowShortcutsDoNotStealTypedKeys();
     void navigation_data();
     void navigation();
@@ -576,40 +576,36 @@ void TestTerminalView::keyEmitsCodeUnits()
     QFETCH(QString, platformText);
     QFETCH(QString, emitted);
     QString received;
-    connect(view.get(), &TerminalView::keyPress, this, [&](QChar& unit) {
-        received += unit;
-        unit = QChar(0);
-    });
+    connect(view.get(), &TerminalView::keyPress, this, [&](QChar unit) { received += unit; });
     sendKey(view.get(), key, modifiers, platformText);
     QCOMPARE(received, emitted);
     QCOMPARE(view->text(), QString());
 }
 
-void TestTerminalView::keptKeysAreInserted_data()
+void TestTerminalView::typedKeysLeaveTheText_data()
 {
     QTest::addColumn<int>("key");
     QTest::addColumn<QString>("platformText");
-    QTest::addColumn<QString>("result");
-    QTest::newRow("letter") << int(Qt::Key_X) << "x"
-                            << "abxc";
-    QTest::newRow("enter breaks the line") << int(Qt::Key_Return) << "\r"
-                                           << "ab\nc";
-    QTest::newRow("backspace deletes back") << int(Qt::Key_Backspace) << "\b"
-                                            << "ac";
+    QTest::addColumn<int>("selectionLength");
+    QTest::newRow("letter") << int(Qt::Key_X) << "x" << 0;
+    QTest::newRow("enter at the caret") << int(Qt::Key_Return) << "\r" << 0;
+    QTest::newRow("backspace at the caret") << int(Qt::Key_Backspace) << "\b" << 0;
+    QTest::newRow("backspace over a selection") << int(Qt::Key_Backspace) << "\b" << 1;
 }
 
-void TestTerminalView::keptKeysAreInserted()
+void TestTerminalView::typedKeysLeaveTheText()
 {
     QFETCH(int, key);
     QFETCH(QString, platformText);
-    QFETCH(QString, result);
+    QFETCH(int, selectionLength);
     int emissions = 0;
-    connect(view.get(), &TerminalView::keyPress, this, [&](QChar&) { ++emissions; });
+    connect(view.get(), &TerminalView::keyPress, this, [&](QChar) { ++emissions; });
     setText("abc");
-    view->setSelection(2, 0);
+    view->setSelection(2 - selectionLength, selectionLength);
     sendKey(view.get(), key, Qt::NoModifier, platformText);
     QCOMPARE(emissions, 1);
-    QCOMPARE(view->text(), result);
+    QCOMPARE(view->text(), QStringLiteral("abc"));
+    QCOMPARE(view->selectionLength(), selectionLength);
 }
 
 void TestTerminalView::windowShortcutsDoNotStealTypedKeys()
@@ -622,10 +618,7 @@ void TestTerminalView::windowShortcutsDoNotStealTypedKeys()
     int triggered = 0;
     connect(copyAction, &QAction::triggered, this, [&] { ++triggered; });
     QString received;
-    connect(terminal, &TerminalView::keyPress, this, [&](QChar& unit) {
-        received += unit;
-        unit = QChar(0);
-    });
+    connect(terminal, &TerminalView::keyPress, this, [&](QChar unit) { received += unit; });
     window.show();
     QApplication::setActiveWindow(&window);
     terminal->setFocus();
@@ -698,7 +691,7 @@ void TestTerminalView::navigation()
     QFETCH(int, selectionLength);
     QFETCH(QString, result);
     int emissions = 0;
-    connect(view.get(), &TerminalView::keyPress, this, [&](QChar&) { ++emissions; });
+    connect(view.get(), &TerminalView::keyPress, this, [&](QChar) { ++emissions; });
     setText(text);
     view->setSelection(caret, 0);
     sendKey(view.get(), key, modifiers, key == Qt::Key_Delete ? QStringLiteral("\x7f") : QString());

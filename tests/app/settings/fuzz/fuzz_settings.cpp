@@ -22,8 +22,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (before.size() != after.size())
         std::abort();
     for (qsizetype i = 0; i < before.size(); ++i) {
-        if (before[i].name != after[i].name || before[i].text != after[i].text || !after[i].plainText)
+        if (before[i].name != after[i].name || before[i].elements.size() != after[i].elements.size())
             std::abort();
+        // A child's own text between its elements is not written.
+        if (before[i].elements.isEmpty() && (before[i].text != after[i].text || !after[i].plainText))
+            std::abort();
+        for (qsizetype e = 0; e < before[i].elements.size(); ++e) {
+            const SettingsDocument::Element& was = before[i].elements[e];
+            const SettingsDocument::Element& is = after[i].elements[e];
+            if (was.name != is.name || was.attributes != is.attributes || was.text != is.text ||
+                !is.plainText)
+                std::abort();
+        }
     }
     return 0;
 }

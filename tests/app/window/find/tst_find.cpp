@@ -176,10 +176,7 @@ private slots:
         // Ctrl+F stays a character for the device, and finds nothing.
         QList<int> typed;
         disconnect(text, &TerminalView::keyPress, form.get(), nullptr);
-        connect(text, &TerminalView::keyPress, this, [&](QChar& key) {
-            typed << key.unicode();
-            key = QChar();
-        });
+        connect(text, &TerminalView::keyPress, this, [&](QChar key) { typed << key.unicode(); });
         QTest::keyClick(text, Qt::Key_F, Qt::ControlModifier);
         QCOMPARE(typed, QList<int>{0x06});
         QCOMPARE(text->selectionStart(), 0);

@@ -2,6 +2,7 @@
 #include "Formquarn.h"
 #include "FormquarnUi.h"
 #include "HoldQueue.h"
+#include "TerminalRenderer.h"
 #include "TerminalView.h"
 #include "WindowTestMain.h"
 
@@ -128,7 +129,7 @@ private slots:
     void boundDropsTheOldestAndSaysSo()
     {
         // Room for four entries of eight bytes and five more bytes.
-        form->holdQueue = std::make_unique<HoldQueue>(5 * (HoldQueue::kEntryOverhead + 8) - 3);
+        form->render->holdQueue = std::make_unique<HoldQueue>(5 * (HoldQueue::kEntryOverhead + 8) - 3);
         receive("open");
         hold(true);
         for (int i = 0; i < 10; ++i)

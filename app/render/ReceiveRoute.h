@@ -1,0 +1,31 @@
+// SPDX-License-Identifier: MIT
+#ifndef RECEIVEROUTE_H
+#define RECEIVEROUTE_H
+
+#include "ReceiveTap.h"
+
+#include <vector>
+
+// The road of every received block, on the UI thread: first each tap, in the order they were
+// added, then the views. Taps see every block before the views, so nothing that holds the views
+// back delays them. While a taker is set (a protocol transfer that owns the incoming stream), it
+// gets the blocks in the views' place and the views see none.
+class ReceiveRoute {
+public:
+    // views outlives the route.
+    explicit ReceiveRoute(ReceiveTap& views);
+
+    // tap outlives the route.
+    void addTap(ReceiveTap& tap);
+    // Null gives the blocks back to the views.
+    void divert(ReceiveTap* taker);
+
+    void deliver(const ReceivedBlock& block);
+
+private:
+    ReceiveTap& views;
+    ReceiveTap* taker = nullptr;
+    std::vector<ReceiveTap*> taps;
+};
+
+#endif

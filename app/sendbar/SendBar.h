@@ -1,0 +1,67 @@
+// SPDX-License-Identifier: MIT
+#ifndef SENDBAR_H
+#define SENDBAR_H
+
+#include "Macro.h"
+#include "SendHistory.h"
+
+#include <QList>
+#include <QWidget>
+
+class MacroPlayer;
+class QCheckBox;
+class QComboBox;
+class QHBoxLayout;
+class QLineEdit;
+class QPushButton;
+class QToolButton;
+class SendOutlet;
+
+// The bar under the terminal views: a line sent with the chosen line end or given as hex bytes,
+// the lines sent this run behind Up and Down, and the macros' buttons, pressed also with
+// Ctrl+F1 to Ctrl+F12 anywhere in its window.
+class SendBar : public QWidget {
+    Q_OBJECT
+public:
+    explicit SendBar(QWidget* parent = nullptr);
+
+    // None while disconnected: Send and the macros are disabled and repeats stop.
+    void setOutlet(SendOutlet* outlet);
+
+    // Macros that are not valid are left out.
+    void setMacros(const QList<Macro>& macros);
+    const QList<Macro>& macros() const;
+
+    // Sends the field's line; an invalid field turns red, says why in its tool tip and sends
+    // nothing.
+    void send();
+    void pressMacro(int position);
+    void editMacros();
+
+    QLineEdit* lineField() const { return field; }
+    QComboBox* lineEndList() const { return lineEnds; }
+    QCheckBox* hexBox() const { return hex; }
+    const SendHistory& history() const { return sentLines; }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void showMacroButtons();
+    void showRepeating(int position, bool repeating);
+    void markField(const QString& problem);
+    void recheckField();
+
+    SendOutlet* outlet = nullptr;
+    SendHistory sentLines;
+    MacroPlayer* player = nullptr;
+    QLineEdit* field = nullptr;
+    QComboBox* lineEnds = nullptr;
+    QCheckBox* hex = nullptr;
+    QPushButton* sendButton = nullptr;
+    QHBoxLayout* macroRow = nullptr;
+    QList<QToolButton*> macroButtons;
+    QPushButton* macrosButton = nullptr;
+};
+
+#endif

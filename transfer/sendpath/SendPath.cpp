@@ -1,0 +1,86 @@
+// SPDX-License-Identifier: MIT
+#include "SendPath.h"
+
+#include "Quarnthread.h"
+#include "SendSource.h"
+#include "TransmitQueue.h"
+
+#include <algorithm>
+
+SendPath::SendPath() : queue(std::make_unique<TransmitQueue>()) {}
+
+SendPath::~SendPath() = default;
+
+void SendPath::attach(const QPointer<TOutThread>& worker)
+{
+    this->worker = worker;
+    connect(worker.data(), &TOutThread::roomMade, this, &SendPath::feed, Qt::QueuedConnection);
+    // A file chosen for sending while disconnected goes now.
+    feed();
+}
+
+void SendPath::detach()
+{
+    worker = nullptr;
+    queue->clear();
+    aheadOfSource = 0;
+}
+
+void SendPath::offer(const QByteArray& bytes)
+{
+    // A long paste drains at the line's pace while the window goes on; keys typed meanwhile
+    // queue behind it.
+    queue->append(bytes);
+    feed();
+}
+
+void SendPath::beginSource(SendSource& source)
+{
+    this->source = &source;
+    aheadOfSource = queue->size();
+    feed();
+}
+
+void SendPath::endSource()
+{
+    source = nullptr;
+    aheadOfSource = 0;
+    // What was offered during the source waited for it; queued, as the source may end inside a feed.
+    QMetaObject::invokeMethod(this, &SendPath::feed, Qt::QueuedConnection);
+}
+
+std::uint32_t SendPath::inBuffer() const
+{
+    return worker ? static_cast<std::uint32_t>(kTransferBufferSize) - worker->Room() : 0;
+}
+
+void SendPath::feed()
+{
+    if (!worker)
+        return;
+    qsizetype ahead = source ? aheadOfSource : queue->size();
+    while (ahead > 0) {
+        const QByteArrayView piece = queue->front().first(std::min(ahead, queue->front().size()));
+        // One push per queued piece: a long paste pays one lock and one wake-up per buffer's worth.
+        const std::uint32_t stored = worker->PushBytes(reinterpret_cast<const std::uint8_t*>(piece.data()),
+                                                       static_cast<std::uint32_t>(piece.size()));
+        queue->drop(stored);
+        ahead -= stored;
+        if (source)
+            aheadOfSource -= stored;
+        if (stored < piece.size())
+            return;
+    }
+    if (!source)
+        return;
+    std::uint8_t piece[kTransferBufferSize];
+    const qint64 length = source->take(piece, worker->Room(), inBuffer());
+    if (length < 0) {
+        emit sourceFailed();
+        return;
+    }
+    // Only this thread fills the buffer, so the room found above is still there.
+    worker->PushBytes(piece, static_cast<std::uint32_t>(length));
+    if (source->done(inBuffer()))
+        emit sourceDone();
+}
