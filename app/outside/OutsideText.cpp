@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "OutsideText.h"
 
+#include "NativeFileName.h"
+
 namespace {
 
 // Characters that move or reorder what follows them, or that are invisible lines of their own.
@@ -27,45 +29,19 @@ QString escaped(QStringView text, bool keepLineBreaks)
     for (qsizetype i = 0; i < text.size(); ++i) {
         const QChar unit = text[i];
         const char32_t c = unit.unicode();
-        if (isControl(c) && !(keepLineBreaks && c == u'\n'))
+        const bool paired = unit.isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate();
+        if (paired) {
+            shown += text.mid(i++, 2);
+        } else if (NativeFileName::isEscapedByte(unit)) {
+            // A byte of a file name that was no UTF-8, as NativeFileName keeps it.
+            shown += QStringLiteral("\\x%1").arg(NativeFileName::escapedByte(unit), 2, 16, QLatin1Char('0'));
+        } else if (isControl(c) && !(keepLineBreaks && c == u'\n')) {
             appendEscape(shown, c);
-        else
+        } else {
             shown += unit;
+        }
     }
     return shown;
-}
-
-bool isContinuation(QByteArrayView bytes, qsizetype at, uchar low = 0x80, uchar high = 0xBF)
-{
-    if (at >= bytes.size())
-        return false;
-    const auto byte = uchar(bytes[at]);
-    return byte >= low && byte <= high;
-}
-
-// The length of the valid UTF-8 sequence at bytes[at], or 0: no overlong forms, no surrogates,
-// nothing past U+10FFFF.
-qsizetype sequenceLength(QByteArrayView bytes, qsizetype at)
-{
-    const auto lead = uchar(bytes[at]);
-    if (lead < 0x80)
-        return 1;
-    if (lead >= 0xC2 && lead <= 0xDF)
-        return isContinuation(bytes, at + 1) ? 2 : 0;
-    if (lead >= 0xE0 && lead <= 0xEF) {
-        const uchar low = lead == 0xE0 ? 0xA0 : 0x80;
-        const uchar high = lead == 0xED ? 0x9F : 0xBF;
-        return isContinuation(bytes, at + 1, low, high) && isContinuation(bytes, at + 2) ? 3 : 0;
-    }
-    if (lead >= 0xF0 && lead <= 0xF4) {
-        const uchar low = lead == 0xF0 ? 0x90 : 0x80;
-        const uchar high = lead == 0xF4 ? 0x8F : 0xBF;
-        return isContinuation(bytes, at + 1, low, high) && isContinuation(bytes, at + 2) &&
-                       isContinuation(bytes, at + 3)
-                   ? 4
-                   : 0;
-    }
-    return 0;
 }
 
 } // namespace
@@ -82,17 +58,5 @@ QString OutsideText::shownMessage(QStringView message)
 
 QString OutsideText::shownBytes(QByteArrayView bytes)
 {
-    QString text;
-    qsizetype runStart = 0;
-    qsizetype at = 0;
-    while (at < bytes.size()) {
-        if (const qsizetype length = sequenceLength(bytes, at); length > 0) {
-            at += length;
-            continue;
-        }
-        text += shown(QString::fromUtf8(bytes.sliced(runStart, at - runStart)));
-        text += QStringLiteral("\\x%1").arg(uint(uchar(bytes[at])), 2, 16, QLatin1Char('0'));
-        runStart = ++at;
-    }
-    return text + shown(QString::fromUtf8(bytes.sliced(runStart)));
+    return shown(NativeFileName::decode(bytes.toByteArray()));
 }

@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: MIT
+#include "NativeFileName.h"
 #include "OutsideText.h"
 
 #include <QtTest>
@@ -31,6 +32,7 @@ void TestOutsideText::shown_data()
     QTest::newRow("right-to-left override")
         << QStringView(u"evil\u202Etxt.exe").toString() << "evil\\u202etxt.exe";
     QTest::newRow("line separator") << QStringView(u"a\u2028b").toString() << "a\\u2028b";
+    QTest::newRow("byte of a name that was no UTF-8") << NativeFileName::decode("caf\xe9") << "caf\\xe9";
     QTest::newRow("letters beyond ASCII") << QStringView(u"Gr\u00FC\u00DFe \u20AC \U0001F600").toString()
                                           << QStringView(u"Gr\u00FC\u00DFe \u20AC \U0001F600").toString();
 }
