@@ -74,16 +74,16 @@ public:
     void DisplayEcho(std::uint8_t byte);
     void AppendByte(std::uint8_t byte);
 
-    // Hold (Formquarn_hold.cpp): while "Hold" is down, what would change the views waits.
+    // Hold (Formquarn_render.cpp): while "Hold" is down, what would change the views waits.
     void buttonHoldToggled(bool down);
     void UpdateHoldStatus();
 
-    // Find (Formquarn_find.cpp).
+    // Find (Formquarn_input.cpp).
     void buttonFindNextClick();
     void buttonFindPreviousClick();
     void editFindEdited();
 
-    // Transfer threads (Formquarn_threads.cpp).
+    // Transfer threads (Formquarn_render.cpp).
     void StartThreads();
     void StopThreads();
 
@@ -126,7 +126,7 @@ public:
     void connectTypeReconnectClick();
     void timerReconnectTimer();
 
-    // Ports added at run time (Formquarn_ports.cpp).
+    // Ports added at run time (Formquarn_menus.cpp).
     void connectTypeAddPortClick();
     // Adds the comma-separated port names; a box tells why when the library refuses them.
     void AddPorts(const QString& names);
@@ -140,7 +140,7 @@ public:
     std::int32_t statusCalls = 0;
     void ShowSendProgress();
 
-    // File page and its streams (Formquarn_files.cpp).
+    // File page and its streams (Formquarn_status.cpp).
     void menuFilePageClick();
     // As "Stop" does; nothing when the stream is not open.
     void StopFileStream(FileKind kind);
@@ -153,7 +153,7 @@ public:
     void UpdateBoardControl();
     void SetBoardControlsEnabled(bool enabled);
 
-    // Input lines and break (Formquarn_lines.cpp).
+    // Input lines and break (Formquarn_board.cpp).
     void buttonSendBreakClick();
     void StartLineWatch();
     void StopLineWatch();

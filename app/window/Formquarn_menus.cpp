@@ -6,6 +6,7 @@
 
 #include <QAction>
 #include <QCheckBox>
+#include <QInputDialog>
 #include <QMenu>
 #include <QRadioButton>
 #include <QStringList>
@@ -172,4 +173,23 @@ void TForm1::ShowConnectType()
 {
     ui->connectTypeBoard->setChecked(terminalOnly == 0);
     ui->connectTypeTerminal->setChecked(terminalOnly != 0);
+}
+
+void TForm1::connectTypeAddPortClick()
+{
+    bool accepted = false;
+    const QString name =
+        QInputDialog::getText(this, QStringLiteral("Add Port"),
+                              QStringLiteral("Tty path, rfc2217://HOST:PORT or socket://HOST:PORT:"),
+                              QLineEdit::Normal, QString(), &accepted);
+    if (accepted)
+        AddPorts(name);
+    FocusActiveView();
+}
+
+void TForm1::AddPorts(const QString& names)
+{
+    // Through the menus' channel: the library keeps one list for every channel.
+    if (const ZU_STATUS status = addedPorts.add(uartList, names); status != ZU_OK)
+        ShowError(AddedPorts::refusal(names.trimmed(), status));
 }

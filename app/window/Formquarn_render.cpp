@@ -1,8 +1,14 @@
 // SPDX-License-Identifier: MIT
 #include "Formquarn.h"
 
+#include "FormquarnUi.h"
 #include "ReceiveRoute.h"
+#include "SendPath.h"
 #include "TerminalRenderer.h"
+#include "TransferWorkers.h"
+
+#include <QLabel>
+#include <QTimer>
 
 void TForm1::ReceiveBlock(const ReceivedBlock& block)
 {
@@ -28,4 +34,31 @@ void TForm1::DisplayEcho(std::uint8_t byte)
 void TForm1::AppendByte(std::uint8_t byte)
 {
     render->appendByte(byte);
+}
+
+void TForm1::buttonHoldToggled(bool down)
+{
+    render->setHolding(down);
+    UpdateHoldStatus();
+}
+
+void TForm1::UpdateHoldStatus()
+{
+    ui->timerHoldStatus->stop();
+    ui->statusHold->setVisible(render->isHolding());
+    if (render->isHolding())
+        ui->statusHold->setText(render->holdStatusText());
+}
+
+void TForm1::StartThreads()
+{
+    transferWorkers->start();
+    sendPath->attach(outThread);
+}
+
+void TForm1::StopThreads()
+{
+    transferWorkers->stop();
+    // What was typed or pasted for this connection must not go out on the next one.
+    sendPath->detach();
 }
