@@ -3,6 +3,7 @@
 
 #include <QPainter>
 #include <QStyle>
+#include <QTextDocument>
 
 namespace {
 
@@ -23,7 +24,8 @@ void StatusPanel::showText(const QString& text)
     if (text == this->text())
         return;
     setText(text);
-    setToolTip(text);
+    // A tool tip reads markup in any text that looks like it; this one is always characters.
+    setToolTip(Qt::convertFromPlainText(text, Qt::WhiteSpaceNoWrap));
 }
 
 QString StatusPanel::shownText() const

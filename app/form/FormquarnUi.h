@@ -3,6 +3,7 @@
 #define FORMQUARNUI_H
 
 #include "FileDialogDefinition.h"
+#include "StatusPanel.h"
 
 #include <array>
 
@@ -126,7 +127,7 @@ public:
 
     // The status bar's six panels: "Terminal:", terminal state, "Board Control:", board state,
     // "File:" and file name (the last two drawn disabled).
-    std::array<QLabel*, 6> statusPanels{};
+    std::array<StatusPanel*, 6> statusPanels{};
     // Shown only while the views are held: how many bytes wait.
     QLabel* statusHold = nullptr;
     // How much of a sent file the device has taken; shown only while a file is sent.

@@ -214,6 +214,7 @@ void TForm1::menuButtonBigMenuItems4Click()
     // still waits for the box to close.
     QMessageBox box(QMessageBox::NoIcon, QStringLiteral("About..."), QString::fromLocal8Bit(text.get()),
                     QMessageBox::Ok);
+    box.setTextFormat(Qt::PlainText);
     box.setWindowModality(Qt::NonModal);
     QEventLoop loop;
     connect(&box, &QMessageBox::finished, &loop, &QEventLoop::quit);

@@ -4,6 +4,7 @@
 #include "FileStreams.h"
 #include "FormquarnUi.h"
 #include "MenuEntryTag.h"
+#include "OutsideText.h"
 #include "RibbonPager.h"
 #include "TerminalRenderer.h"
 
@@ -70,7 +71,7 @@ void TForm1::ServeDataChannel(std::uint32_t opened, ConnectOrigin origin)
     // A baud text that is no number fails here: the connect ends with the channel open and no
     // workers.
     ApplyUartSettings();
-    setWindowTitle(QString::fromLocal8Bit(uartTerminal.GetDescription(opened).get()));
+    setWindowTitle(OutsideText::shownBytes(uartTerminal.GetDescription(opened).get()));
     ui->tbPager->setCaption(windowTitle());
     StartThreads();
     StartLineWatch();

@@ -3,6 +3,7 @@
 
 #include <QMainWindow>
 #include <QStatusBar>
+#include <QTextDocument>
 #include <QtTest>
 
 class TestStatusPanel : public QObject {
@@ -28,7 +29,9 @@ void TestStatusPanel::longTextElidedInTheMiddle()
     panel->showText(path);
     QCoreApplication::processEvents();
     QCOMPARE(panel->text(), path);
-    QCOMPARE(panel->toolTip(), path);
+    QTextDocument toolTip;
+    toolTip.setHtml(panel->toolTip());
+    QCOMPARE(toolTip.toPlainText(), path);
     QCOMPARE(panel->textFormat(), Qt::PlainText);
     QCOMPARE(window.width(), width);
     QCOMPARE(window.minimumSizeHint().width(), minimumWidth);
