@@ -163,7 +163,8 @@ int main(int argc, char* argv[])
     }
 
     const std::vector<Payload> payloads = benchPayloads(kPatternSize);
-    std::printf("through %s%s\n", throughSer2net ? "ser2net (RFC 2217 on 127.0.0.1)" : "a pseudo-terminal",
+    std::printf("through %s%s\n",
+                throughSer2net ? "ser2net (RFC 2217 on 127.0.0.1, 64 KiB buffers)" : "a pseudo-terminal",
                 timeStamps ? ", \"Time Stamps\" on" : "");
     if (timeStamps)
         form.ui->buttonTimeStamps->click();

@@ -65,9 +65,15 @@ ZU_STATUS DeviceList::open(const void* key, uint32_t openBy, std::shared_ptr<Cha
             return static_cast<uint32_t>(reinterpret_cast<uintptr_t>(key)) == info.locationId;
         }
     };
-    for (const ListedDevice& device : scan()) {
-        if (matches(device.info))
-            return device.open(channel);
-    }
-    return ZU_DEVICE_NOT_FOUND;
+    const std::vector<ListedDevice> devices = scan();
+    const auto found = std::find_if(devices.begin(), devices.end(),
+                                    [&](const ListedDevice& device) { return matches(device.info); });
+    if (found == devices.end())
+        return ZU_DEVICE_NOT_FOUND;
+    // A name that two sources happen to share names neither: the first might not be the one meant.
+    if (openBy == ZU_OPEN_BY_DESCRIPTION &&
+        std::any_of(std::next(found), devices.end(),
+                    [&](const ListedDevice& device) { return matches(device.info); }))
+        return ZU_DEVICE_NOT_FOUND;
+    return found->open(channel);
 }

@@ -4,8 +4,11 @@
 
 #include "DeviceList.h"
 #include "HandleTable.h"
+#include "OpenMessage.h"
 
+#include <algorithm>
 #include <cstddef>
+#include <cstring>
 
 #define ZU_EXPORT extern "C" __attribute__((visibility("default")))
 
@@ -93,6 +96,7 @@ ZU_EXPORT ZU_STATUS ZU_OpenEx(const void* arg, uint32_t flags, ZU_HANDLE* handle
     const bool byText = flags == ZU_OPEN_BY_SERIAL_NUMBER || flags == ZU_OPEN_BY_DESCRIPTION;
     if ((!byText && flags != ZU_OPEN_BY_LOCATION) || (byText && !arg))
         return ZU_INVALID_PARAMETER;
+    openMessage().text[0] = '\0';
     return guarded([&] {
         std::shared_ptr<Channel> channel;
         const ZU_STATUS status = devices().open(arg, flags, channel);
@@ -228,6 +232,17 @@ ZU_EXPORT ZU_STATUS ZU_AddPorts(const char* names)
     if (!names)
         return ZU_INVALID_PARAMETER;
     return guarded([&] { return devices().addPorts(names); });
+}
+
+ZU_EXPORT ZU_STATUS ZU_GetOpenMessage(char* text, uint32_t size)
+{
+    if (!text || size == 0)
+        return ZU_INVALID_PARAMETER;
+    const char* message = openMessage().text.data();
+    const std::size_t length = std::min<std::size_t>(std::strlen(message), size - 1);
+    std::memcpy(text, message, length);
+    text[length] = '\0';
+    return ZU_OK;
 }
 
 ZU_EXPORT ZU_STATUS ZU_GetModemStatus(ZU_HANDLE handle, uint32_t* status)

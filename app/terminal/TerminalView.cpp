@@ -7,8 +7,6 @@
 #include <QAccessible>
 #include <QClipboard>
 #include <QFontDatabase>
-#include <QFontMetricsF>
-#include <QGlyphRun>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QPainter>
@@ -37,43 +35,9 @@ QFont terminalFont()
     return font;
 }
 
-bool isControl(QChar c)
-{
-    const char16_t u = c.unicode();
-    return u < 0x20 || (u >= 0x7F && u < 0xA0);
-}
-
 bool containsLineBreak(QStringView text)
 {
     return text.contains(TerminalLines::kLineBreak);
-}
-
-// What a style's colours come to on this view: reverse swaps them, faint moves the text halfway
-// to its background.
-struct SpanColours {
-    QColor text;
-    QColor background;
-    bool ownBackground = false;
-};
-
-SpanColours spanColours(const TextStyle& style, const QPalette& palette)
-{
-    const auto colour = [](TextStyle::Colour rgba, const QColor& view) {
-        return rgba == TextStyle::kViewColour ? view : QColor::fromRgba(rgba);
-    };
-    SpanColours colours{colour(style.foreground, palette.color(QPalette::Text)),
-                        colour(style.background, palette.color(QPalette::Base)),
-                        style.background != TextStyle::kViewColour};
-    if (style.has(TextStyle::Reverse)) {
-        std::swap(colours.text, colours.background);
-        colours.ownBackground = true;
-    }
-    if (style.has(TextStyle::Faint)) {
-        colours.text.setRgbF((colours.text.redF() + colours.background.redF()) / 2,
-                             (colours.text.greenF() + colours.background.greenF()) / 2,
-                             (colours.text.blueF() + colours.background.blueF()) / 2);
-    }
-    return colours;
 }
 
 } // namespace
@@ -87,11 +51,7 @@ TerminalView::TerminalView(QWidget* parent) : QAbstractScrollArea(parent)
     Q_UNUSED(factoryInstalled);
 
     setFont(terminalFont());
-    const QFontMetricsF metrics(font());
-    advance = std::max<qreal>(1, metrics.horizontalAdvance(QLatin1Char('0')));
-    lineHeight = std::max(1, qCeil(metrics.lineSpacing()));
-    ascent = qCeil(metrics.ascent());
-    faces[0] = Face{true, font(), QRawFont::fromFont(font()), {}};
+    rowPainter.setFont(font());
 
     // An always-present bar keeps the wrap width from changing as the text grows past one page.
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
@@ -119,7 +79,7 @@ void TerminalView::deleteFirstRows(int rows)
         return;
     QString removedText;
     const TerminalLines::Removed removed =
-        lines.deleteFirstRows(rows, accessibilityActive() ? &removedText : nullptr);
+        lines.deleteFirstRows(rows, accessible.listening() ? &removedText : nullptr);
     noteTrimmed(removed, removedText);
 }
 
@@ -129,16 +89,16 @@ void TerminalView::trimToRowLimit()
         return;
     QString removedText;
     const TerminalLines::Removed removed =
-        lines.trimToRowLimit(accessibilityActive() ? &removedText : nullptr);
+        lines.trimToRowLimit(accessible.listening() ? &removedText : nullptr);
     noteTrimmed(removed, removedText);
 }
 
 void TerminalView::noteTrimmed(TerminalLines::Removed removed, const QString& removedText)
 {
     caret = anchor = Pos{};
-    if (removed.length > 0 && accessibilityActive())
-        noteRemoved(0, removedText);
-    noteCaretMoved();
+    if (removed.length > 0 && accessible.listening())
+        accessible.removed(0, removedText);
+    accessible.caretMoved();
     // Inside an update the shift waits for its end, so the scroll bar moves once per rendering call.
     if (updateDepth > 0)
         pendingRowShift += removed.rows;
@@ -151,7 +111,7 @@ void TerminalView::caretToEnd()
 {
     syncColumns();
     caret = anchor = lines.endPos();
-    noteCaretMoved();
+    accessible.caretMoved();
     requestRepaint();
     scrollCaretIntoView();
 }
@@ -174,8 +134,8 @@ void TerminalView::append(QStringView text, const TextStyle& style)
     const int position = lines.length();
     lines.append(text, style);
     caret = anchor = lines.endPos();
-    if (accessibilityActive())
-        noteInserted(position, text.toString());
+    if (accessible.listening())
+        accessible.inserted(position, text.toString());
     contentChanged();
 }
 
@@ -183,8 +143,8 @@ void TerminalView::newLine()
 {
     lines.appendLineBreak();
     caret = anchor = lines.endPos();
-    if (accessibilityActive())
-        noteInserted(lines.length() - 1, QString(TerminalLines::kLineBreak));
+    if (accessible.listening())
+        accessible.inserted(lines.length() - 1, QString(TerminalLines::kLineBreak));
     contentChanged();
 }
 
@@ -192,7 +152,7 @@ void TerminalView::beginUpdate()
 {
     if (updateDepth++ > 0)
         return;
-    accessibleInUpdate = QAccessible::isActive();
+    accessible.beginUpdate();
     syncColumns();
 }
 
@@ -212,7 +172,7 @@ void TerminalView::endUpdate()
     }
     bar->setValue(top);
     requestPacedRepaint();
-    flushAccessibility();
+    accessible.endUpdate();
 }
 
 // ---- What a memo offers its user ----
@@ -244,8 +204,8 @@ void TerminalView::clear()
     lines.clear();
     caret = anchor = Pos{};
     if (!removed.isEmpty())
-        noteRemoved(0, removed);
-    noteCaretMoved();
+        accessible.removed(0, removed);
+    accessible.caretMoved();
     verticalScrollBar()->setValue(0);
     contentChanged();
 }
@@ -294,7 +254,7 @@ void TerminalView::setSelection(int start, int length)
     const qint64 end = qint64(start) + length;
     anchor = lines.posOf(start);
     caret = lines.posOf(int(std::clamp<qint64>(end, 0, lines.length())));
-    noteCaretMoved();
+    accessible.caretMoved();
     requestRepaint();
     scrollCaretIntoView();
 }
@@ -328,12 +288,12 @@ void TerminalView::syncColumns()
 
 int TerminalView::columnsFor(int width) const
 {
-    return std::max(1, int(width / advance));
+    return std::max(1, int(width / rowPainter.advance()));
 }
 
 int TerminalView::visibleRows() const
 {
-    return std::max(1, viewport()->height() / lineHeight);
+    return std::max(1, viewport()->height() / rowPainter.lineHeight());
 }
 
 QRect TerminalView::cellRect(Pos pos) const
@@ -341,13 +301,15 @@ QRect TerminalView::cellRect(Pos pos) const
     const TerminalLines::Line& line = lines.line(pos.line);
     const int row = lines.globalRow(pos) - verticalScrollBar()->value();
     const int column = pos.column - lines.rowStart(line, lines.rowOfColumn(line, pos.column));
-    return QRect(qFloor(column * advance), row * lineHeight, qCeil(advance), lineHeight);
+    return QRect(qFloor(column * rowPainter.advance()), row * rowPainter.lineHeight(),
+                 qCeil(rowPainter.advance()), rowPainter.lineHeight());
 }
 
 TerminalView::Pos TerminalView::posAt(const QPoint& point) const
 {
-    const int row = verticalScrollBar()->value() + int(std::floor(qreal(point.y()) / lineHeight));
-    return lines.posInRow(lines.rowRef(row), qRound(point.x() / advance));
+    const int row =
+        verticalScrollBar()->value() + int(std::floor(qreal(point.y()) / rowPainter.lineHeight()));
+    return lines.posInRow(lines.rowRef(row), qRound(point.x() / rowPainter.advance()));
 }
 
 void TerminalView::scrollToRow(int row)
@@ -369,14 +331,14 @@ int TerminalView::topShowing(int row, int top) const
 
 void TerminalView::replace(Pos from, Pos to, QStringView text, const TextStyle& style)
 {
-    const bool accessible = accessibilityActive();
-    const int position = accessible ? lines.offsetOf(from) : 0;
-    const QString removed = accessible ? lines.textBetween(from, to) : QString();
+    const bool listening = accessible.listening();
+    const int position = listening ? lines.offsetOf(from) : 0;
+    const QString removed = listening ? lines.textBetween(from, to) : QString();
     caret = anchor = lines.replace(from, to, text, style);
     if (!removed.isEmpty())
-        noteRemoved(position, removed);
-    if (accessible && !text.isEmpty())
-        noteInserted(position, text.toString());
+        accessible.removed(position, removed);
+    if (listening && !text.isEmpty())
+        accessible.inserted(position, text.toString());
     contentChanged();
 }
 
@@ -392,7 +354,7 @@ void TerminalView::moveCaret(Pos to, bool select)
     caret = to;
     if (!select)
         anchor = to;
-    noteCaretMoved();
+    accessible.caretMoved();
     restartBlink();
     requestRepaint();
     scrollCaretIntoView();
@@ -446,7 +408,7 @@ bool TerminalView::navigate(const QKeyEvent* event)
     }
 }
 
-// ---- Repainting and notifications ----
+// ---- Repainting ----
 
 void TerminalView::contentChanged()
 {
@@ -503,71 +465,6 @@ void TerminalView::restartBlink()
         blinkTimer.stop();
 }
 
-void TerminalView::noteInserted(int position, const QString& text)
-{
-    if (pendingInsert.position >= 0 && pendingInsert.position + int(pendingInsert.text.size()) == position) {
-        pendingInsert.text += text;
-    } else {
-        sendPendingInsert();
-        pendingInsert = PendingInsert{position, text};
-    }
-    caretNotePending = true;
-    if (updateDepth == 0)
-        flushAccessibility();
-}
-
-void TerminalView::noteRemoved(int position, const QString& text)
-{
-    sendPendingInsert();
-    QAccessibleTextRemoveEvent event(this, position, text);
-    QAccessible::updateAccessibility(&event);
-    caretNotePending = true;
-}
-
-bool TerminalView::accessibilityActive() const
-{
-    // Asked once per update: rendering inserts byte by byte.
-    return updateDepth > 0 ? accessibleInUpdate : QAccessible::isActive();
-}
-
-void TerminalView::noteCaretMoved()
-{
-    if (!accessibilityActive())
-        return;
-    caretNotePending = true;
-    if (updateDepth == 0)
-        flushAccessibility();
-}
-
-void TerminalView::sendPendingInsert()
-{
-    if (pendingInsert.position < 0)
-        return;
-    QAccessibleTextInsertEvent event(this, pendingInsert.position, pendingInsert.text);
-    pendingInsert = PendingInsert{};
-    QAccessible::updateAccessibility(&event);
-}
-
-void TerminalView::flushAccessibility()
-{
-    if (!QAccessible::isActive()) {
-        pendingInsert = PendingInsert{};
-        caretNotePending = false;
-        return;
-    }
-    sendPendingInsert();
-    if (!caretNotePending)
-        return;
-    caretNotePending = false;
-    if (hasSelection()) {
-        QAccessibleTextSelectionEvent event(this, lines.offsetOf(selectionBegin()),
-                                            lines.offsetOf(selectionEnd()));
-        QAccessible::updateAccessibility(&event);
-    }
-    QAccessibleTextCursorEvent event(this, caretPosition());
-    QAccessible::updateAccessibility(&event);
-}
-
 // ---- Events ----
 
 void TerminalView::paintEvent(QPaintEvent* event)
@@ -576,132 +473,13 @@ void TerminalView::paintEvent(QPaintEvent* event)
     sinceRepaint.start();
     stopRepaintTimer();
     QPainter painter(viewport());
-    const QPalette& colours = palette();
-    const bool selecting = hasSelection();
-    const Pos begin = selectionBegin();
-    const Pos end = selectionEnd();
-    const int height = viewport()->height();
-
-    RowRef ref = lines.rowRef(verticalScrollBar()->value());
-    for (int y = 0; y < height && ref.line < lines.lineCount(); y += lineHeight) {
-        const TerminalLines::Line& line = lines.line(ref.line);
-        const int start = lines.rowStart(line, ref.row);
-        const int stop = lines.rowEnd(line, ref.row);
-        const bool lastRow = ref.row == line.rows() - 1;
-
-        // The selected columns of this row; a selected line break shows as one more cell.
-        int selectedFrom = stop;
-        int selectedTo = stop;
-        bool breakSelected = false;
-        if (selecting && !(ref.line < begin.line) && !(end.line < ref.line)) {
-            selectedFrom = ref.line == begin.line ? std::clamp(begin.column, start, stop) : start;
-            selectedTo = ref.line == end.line ? std::clamp(end.column, start, stop) : stop;
-            breakSelected = lastRow && ref.line < end.line && selectedFrom <= stop;
-        }
-        const auto xOf = [&](int column) { return qreal(column - start) * advance; };
-        if (selectedFrom < selectedTo || breakSelected) {
-            const qreal right = xOf(selectedTo) + (breakSelected ? advance : 0);
-            painter.fillRect(QRectF(xOf(selectedFrom), y, right - xOf(selectedFrom), lineHeight),
-                             colours.highlight());
-        }
-
-        // Spans end where the selection or a style run does.
-        int i = start;
-        while (i < stop) {
-            const bool selected = i >= selectedFrom && i < selectedTo;
-            const int spanEnd =
-                line.styles.runEnd(i, selected ? selectedTo : (i < selectedFrom ? selectedFrom : stop));
-            const TextStyle style = line.styles.at(i);
-            const SpanColours spanColour = spanColours(style, colours);
-            const QRectF cells(xOf(i), y, xOf(spanEnd) - xOf(i), lineHeight);
-            if (!selected && spanColour.ownBackground)
-                painter.fillRect(cells, spanColour.background);
-            painter.setPen(selected ? colours.color(QPalette::HighlightedText) : spanColour.text);
-            paintSpan(painter, faceFor(style), line.text.constData(), i, spanEnd, xOf(i), y);
-            if (style.has(TextStyle::Underline)) {
-                const qreal under = y + ascent + 1.5;
-                painter.drawLine(QPointF(cells.left(), under), QPointF(cells.right(), under));
-            }
-            i = spanEnd;
-        }
-
-        if (lastRow) {
-            ref = RowRef{ref.line + 1, 0};
-        } else {
-            ++ref.row;
-        }
-    }
-
+    rowPainter.paintRows(painter, lines, verticalScrollBar()->value(), viewport()->height(), palette(),
+                         selectionBegin(), selectionEnd());
     if (hasFocus() && caretShown) {
         const QRect cell = cellRect(caret);
         painter.fillRect(QRect(cell.left(), cell.top(), kCaretWidth, cell.height()),
-                         colours.color(QPalette::Text));
+                         palette().color(QPalette::Text));
     }
-}
-
-void TerminalView::paintSpan(QPainter& painter, Face& face, const QChar* chars, int from, int to, qreal x,
-                             int y)
-{
-    // Glyphs go out by index at their cells: no shaping, and every character keeps its column.
-    runGlyphs.clear();
-    runPositions.clear();
-    const qreal baseline = y + ascent;
-    for (int i = from; i < to; ++i, x += advance) {
-        const QChar c = chars[i];
-        if (c == TerminalLines::kBlank)
-            continue;
-        if (isControl(c)) {
-            if (c != u'\t')
-                painter.drawRect(QRectF(x + 1, y + 2, advance - 3, lineHeight - 5));
-            continue;
-        }
-        const quint32 glyph = c.isSurrogate() ? 0 : glyphFor(face, c);
-        if (glyph != 0) {
-            runGlyphs.push_back(glyph);
-            runPositions.emplace_back(x, baseline);
-            continue;
-        }
-        // Not in the terminal font: let the font fallback draw it in its cell.
-        const int length = c.isHighSurrogate() && i + 1 < to && chars[i + 1].isLowSurrogate() ? 2 : 1;
-        painter.setFont(face.font);
-        painter.drawText(QPointF(x, baseline), QString(chars + i, length));
-        i += length - 1;
-        x += (length - 1) * advance;
-    }
-    if (runGlyphs.empty())
-        return;
-    QGlyphRun run;
-    run.setRawFont(face.rawFont);
-    run.setRawData(runGlyphs.data(), runPositions.data(), int(runGlyphs.size()));
-    painter.drawGlyphRun(QPointF(), run);
-}
-
-TerminalView::Face& TerminalView::faceFor(const TextStyle& style)
-{
-    const bool bold = style.has(TextStyle::Bold);
-    const bool italic = style.has(TextStyle::Italic);
-    Face& face = faces[(bold ? 1 : 0) + (italic ? 2 : 0)];
-    if (!face.made) {
-        face.made = true;
-        face.font = font();
-        face.font.setBold(bold);
-        face.font.setItalic(italic);
-        face.rawFont = QRawFont::fromFont(face.font);
-    }
-    return face;
-}
-
-quint32 TerminalView::glyphFor(Face& face, QChar c)
-{
-    const auto known = face.glyphs.constFind(c.unicode());
-    if (known != face.glyphs.cend())
-        return *known;
-    quint32 glyph = 0;
-    int count = 1;
-    if (!face.rawFont.glyphIndexesForChars(&c, 1, &glyph, &count) || count != 1)
-        glyph = 0;
-    face.glyphs.insert(c.unicode(), glyph);
-    return glyph;
 }
 
 void TerminalView::resizeEvent(QResizeEvent* event)

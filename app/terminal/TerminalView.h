@@ -2,19 +2,15 @@
 #ifndef TERMINALVIEW_H
 #define TERMINALVIEW_H
 
+#include "AccessibleChanges.h"
 #include "TerminalLines.h"
+#include "TerminalPainter.h"
 
 #include <QAbstractScrollArea>
 #include <QBasicTimer>
 #include <QElapsedTimer>
-#include <QHash>
-#include <QPointF>
-#include <QRawFont>
 #include <QString>
-#include <array>
-#include <vector>
 
-class QPainter;
 class TerminalViewAccessible;
 
 // The terminal's text and hex views. A memo-like view that holds logical lines and wraps them
@@ -80,10 +76,6 @@ private:
 
     using Pos = TerminalLines::Pos;
     using RowRef = TerminalLines::RowRef;
-    struct PendingInsert {
-        int position = -1;
-        QString text;
-    };
 
     // Layout.
     void setColumns(int wanted);
@@ -91,10 +83,6 @@ private:
     int columnsFor(int width) const;
     int visibleRows() const;
     QRect cellRect(Pos pos) const; // in viewport coordinates
-    struct Face;
-    void paintSpan(QPainter& painter, Face& face, const QChar* chars, int from, int to, qreal x, int y);
-    Face& faceFor(const TextStyle& style);
-    static quint32 glyphFor(Face& face, QChar c);
     Pos posAt(const QPoint& point) const;
     void scrollToRow(int row);
     // The first row to show so that row is in view, starting from top.
@@ -111,49 +99,29 @@ private:
     void deleteForward();
     bool navigate(const QKeyEvent* event);
 
-    // Repainting and notifications, held back while an update is open.
+    // Repainting, held back while an update is open.
     void contentChanged();
     void requestPacedRepaint();
     void stopRepaintTimer();
     void requestRepaint();
     void updateScrollBar();
     void restartBlink();
-    void noteInserted(int position, const QString& text);
-    void noteRemoved(int position, const QString& text);
-    bool accessibilityActive() const;
-    void noteCaretMoved();
-    void sendPendingInsert();
-    void flushAccessibility();
 
     TerminalLines lines;
     Pos caret;
     Pos anchor;
-    qreal advance = 1;
-    int lineHeight = 1;
-    int ascent = 0;
     int updateDepth = 0;
     int syncedWidth = -1;    // the hidden width columns were last counted at
     int pendingRowShift = 0; // rows trimmed inside an update, for the scroll bar
     bool scrollPending = false;
     bool caretShown = true;
-    bool caretNotePending = false;
-    bool accessibleInUpdate = false;
-    PendingInsert pendingInsert;
     QBasicTimer blinkTimer;
     // Rendering calls can come thousands of times a second; the view repaints at most at the
     // screen's pace and catches up with a timer.
     QBasicTimer repaintTimer;
     QElapsedTimer sinceRepaint;
-    // The font in its four cuts, regular first, each made when a style first asks for it.
-    struct Face {
-        bool made = false;
-        QFont font;
-        QRawFont rawFont;
-        QHash<char16_t, quint32> glyphs; // 0: not in the font
-    };
-    std::array<Face, 4> faces;
-    std::vector<quint32> runGlyphs;
-    std::vector<QPointF> runPositions;
+    TerminalPainter rowPainter;
+    AccessibleChanges accessible{*this};
 };
 
 #endif

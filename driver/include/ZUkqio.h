@@ -26,6 +26,7 @@ enum {
     ZU_DEVICE_BUSY = 19,           // the channel is already open
     ZU_ACCESS_DENIED = 20,         // the system refused access to the device
     ZU_DEVICE_LOST = 21,           // the device went away; ZU_Close still frees the handle
+    ZU_NO_ANSWER = 22,             // a network port's server did not answer a setting within 1 s
 };
 
 // Open-by flags of ZU_OpenEx. By serial number or description the argument is the NUL-terminated
@@ -99,6 +100,11 @@ ZU_STATUS ZU_AddPorts(const char* names);
 ZU_STATUS ZU_GetModemStatus(ZU_HANDLE handle, uint32_t* status);
 ZU_STATUS ZU_SetBreakOn(ZU_HANDLE handle);
 ZU_STATUS ZU_SetBreakOff(ZU_HANDLE handle);
+
+// What the server said as it turned away the calling thread's last ZU_OpenEx (ZU_DEVICE_BUSY on a
+// network port: ser2net's "Port already in use"), its first line as NUL-terminated text cut to
+// size; empty after any other outcome.
+ZU_STATUS ZU_GetOpenMessage(char* text, uint32_t size);
 
 #ifdef __cplusplus
 }

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "NetworkPortChannel.h"
 
+#include "OpenMessage.h"
 #include "SerialLine.h"
 #include "TcpConnect.h"
 
@@ -49,9 +50,13 @@ ZU_STATUS NetworkPortChannel::open(const PortAddress& address, std::shared_ptr<C
     auto port = std::make_shared<NetworkPortChannel>(std::move(socket),
                                                      telnet ? std::make_unique<TelnetSession>() : nullptr);
     if (telnet)
-        port->awaitComPortAnswer(deadline);
-    if (port->isLost())
-        return ZU_DEVICE_NOT_OPENED;
+        port->awaitOpeningRead(deadline);
+    if (port->isLost()) {
+        // ser2net takes a second client on a port in use, says so and hangs up.
+        if (telnet)
+            port->keepFirstLine(openMessage());
+        return telnet ? ZU_STATUS(ZU_DEVICE_BUSY) : ZU_STATUS(ZU_DEVICE_NOT_OPENED);
+    }
     channel = std::move(port);
     return ZU_OK;
 }
@@ -61,7 +66,7 @@ NetworkPortChannel::NetworkPortChannel(FileDescriptor socket, std::unique_ptr<Te
 {
 }
 
-void NetworkPortChannel::awaitComPortAnswer(Clock::time_point deadline)
+void NetworkPortChannel::awaitOpeningRead(Clock::time_point deadline)
 {
     {
         std::lock_guard lock(sendMutex_);
@@ -71,7 +76,7 @@ void NetworkPortChannel::awaitComPortAnswer(Clock::time_point deadline)
     for (;;) {
         {
             std::lock_guard state(stateMutex_);
-            if (session_->comPort() != TelnetSession::ComPort::Asked)
+            if (session_->comPort() != TelnetSession::ComPort::Asked && session_->openingRead())
                 return;
         }
         const int wait = remainingMilliseconds(deadline);
@@ -114,7 +119,7 @@ void NetworkPortChannel::receive(std::chrono::milliseconds wait)
         }
         // The end of the stream or a reset: the server or the connection is gone.
         if (got == 0 || !wouldBlock(errno))
-            lost_ = true;
+            ended_ = true;
         break;
     }
     received_.notify_all();
@@ -131,7 +136,7 @@ bool NetworkPortChannel::waitWritable(Clock::time_point deadline)
     if (ready < 0)
         return errno == EINTR;
     if (event.revents & (POLLERR | POLLHUP)) {
-        lost_ = true;
+        ended_ = true;
         return false;
     }
     return ready > 0;
@@ -152,7 +157,7 @@ bool NetworkPortChannel::sendQueued(Clock::time_point deadline)
                 continue;
             }
             if (sent < 0 && !wouldBlock(errno)) {
-                lost_ = true;
+                ended_ = true;
                 return false;
             }
         }
@@ -174,18 +179,34 @@ std::size_t NetworkPortChannel::queuedSize()
     return waiting();
 }
 
+bool NetworkPortChannel::isDrained()
+{
+    // The end is looked at first: bytes queued before it was seen are then counted too.
+    return isLost() && queuedSize() == 0;
+}
+
+void NetworkPortChannel::keepFirstLine(OpenMessage& message)
+{
+    std::lock_guard lock(stateMutex_);
+    const auto begin = queued_.begin() + std::ptrdiff_t(queuedStart_);
+    auto end = std::find_if(begin, queued_.end(), [](uint8_t byte) { return byte == '\r' || byte == '\n'; });
+    // A NUL would end the text early anyway.
+    end = std::find(begin, begin + std::min<std::ptrdiff_t>(end - begin, OpenMessage::kMaxLength), '\0');
+    *std::copy(begin, end, message.text.begin()) = '\0';
+}
+
 ZU_STATUS NetworkPortChannel::queueStatus(uint32_t& bytes)
 {
-    if (isLost())
+    if (isDrained())
         return ZU_DEVICE_LOST;
-    if (queuedSize() == 0) {
+    if (queuedSize() == 0 && !isLost()) {
         // A setter may be reading the socket for its answer; it passes the bytes on as it goes.
         const Clock::time_point deadline = Clock::now() + kLineWait;
         std::unique_lock lock(receiveMutex_, deadline);
         if (lock && queuedSize() == 0)
             receive(std::chrono::milliseconds(remainingMilliseconds(deadline)));
     }
-    if (isLost())
+    if (isDrained())
         return ZU_DEVICE_LOST;
     bytes = static_cast<uint32_t>(std::min<std::size_t>(queuedSize(), UINT32_MAX));
     return ZU_OK;
@@ -193,16 +214,16 @@ ZU_STATUS NetworkPortChannel::queueStatus(uint32_t& bytes)
 
 ZU_STATUS NetworkPortChannel::read(uint8_t* buffer, uint32_t size, uint32_t& bytesRead)
 {
-    if (isLost())
+    if (isDrained())
         return ZU_DEVICE_LOST;
     if (size == 0)
         return ZU_OK;
-    if (queuedSize() == 0) {
+    if (queuedSize() == 0 && !isLost()) {
         std::unique_lock lock(receiveMutex_, std::try_to_lock);
         if (lock)
             receive(std::chrono::milliseconds(0));
     }
-    if (isLost())
+    if (isDrained())
         return ZU_DEVICE_LOST;
     std::lock_guard lock(stateMutex_);
     const std::size_t n = std::min<std::size_t>(size, waiting());
@@ -230,7 +251,7 @@ std::size_t NetworkPortChannel::sendData(const uint8_t* data, std::size_t size)
     const ssize_t sent = send(socket_.get(), out, outSize, MSG_DONTWAIT | MSG_NOSIGNAL);
     if (sent <= 0) {
         if (sent < 0 && !wouldBlock(errno))
-            lost_ = true;
+            ended_ = true;
         return 0;
     }
     if (!session_)
@@ -270,48 +291,41 @@ ZU_STATUS NetworkPortChannel::write(const uint8_t* data, uint32_t size, uint32_t
     return isLost() ? ZU_STATUS(ZU_DEVICE_LOST) : ZU_STATUS(ZU_OK);
 }
 
-ZU_STATUS NetworkPortChannel::exchange(Command command, const std::vector<uint8_t>& value, ZU_STATUS refused,
-                                       const Accepts& accepts)
+ZU_STATUS NetworkPortChannel::exchange(Command command, const std::vector<uint8_t>& value, ZU_STATUS refused)
 {
     if (isLost())
         return ZU_DEVICE_LOST;
     if (!session_)
         return ZU_OK;
     std::lock_guard settings(settingsMutex_);
-    uint32_t answersBefore = 0;
-    uint32_t marksWanted = 0;
     {
         std::lock_guard lock(stateMutex_);
         if (session_->comPort() != TelnetSession::ComPort::Accepted)
             return ZU_NOT_SUPPORTED;
-        answersBefore = session_->answer(command).count;
-        if (!session_->queueCommand(command, value))
+        if (!session_->request(command, value))
             return ZU_IO_ERROR;
-        marksWanted = session_->timingMarksAsked();
     }
     {
         std::lock_guard lock(sendMutex_);
         sendQueued(Clock::now() + kLineWait);
     }
     const Clock::time_point deadline = Clock::now() + kAnswerWait;
-    Clock::time_point until = deadline;
-    bool marked = false;
     for (;;) {
         {
             std::lock_guard lock(stateMutex_);
-            const TelnetSession::Answer& answer = session_->answer(command);
-            if (answer.count != answersBefore)
-                return accepts(answer.value) ? ZU_STATUS(ZU_OK) : refused;
-            if (!marked && session_->timingMarks() >= marksWanted) {
-                marked = true;
-                until = std::min(deadline, Clock::now() + kAnswerGrace);
+            if (const std::optional<std::vector<uint8_t>>& reply = session_->reply()) {
+                const bool granted = TelnetSession::grants(command, value, *reply);
+                session_->settle();
+                return granted ? ZU_STATUS(ZU_OK) : refused;
             }
         }
-        if (isLost())
-            return ZU_DEVICE_LOST;
-        const int left = remainingMilliseconds(until);
-        if (left == 0)
-            return ZU_OK; // never answered, as ser2net does with the lines of a pseudo-terminal
+        const int left = remainingMilliseconds(deadline);
+        if (isLost() || left == 0) {
+            std::lock_guard lock(stateMutex_);
+            session_->settle();
+            // ser2net says nothing to the lines of a pseudo-terminal, nor to 1.5 stop bits.
+            return isLost() ? ZU_STATUS(ZU_DEVICE_LOST) : ZU_STATUS(ZU_NO_ANSWER);
+        }
         const auto wait = std::min(kLineWait, std::chrono::milliseconds(left));
         std::unique_lock receiving(receiveMutex_, std::try_to_lock);
         if (receiving) {
@@ -327,23 +341,14 @@ ZU_STATUS NetworkPortChannel::exchange(Command command, const std::vector<uint8_
 
 ZU_STATUS NetworkPortChannel::exchangeByte(Command command, uint8_t value)
 {
-    return exchange(command, {value}, ZU_NOT_SUPPORTED, [value](const std::vector<uint8_t>& answer) {
-        return !answer.empty() && answer[0] == value;
-    });
+    return exchange(command, {value}, ZU_NOT_SUPPORTED);
 }
 
 ZU_STATUS NetworkPortChannel::setBaudRate(uint32_t baud)
 {
     const std::vector<uint8_t> value{uint8_t(baud >> 24), uint8_t(baud >> 16), uint8_t(baud >> 8),
                                      uint8_t(baud)};
-    return exchange(TelnetSession::kSetBaudRate, value, ZU_INVALID_BAUD_RATE,
-                    [baud](const std::vector<uint8_t>& answer) {
-                        if (answer.size() != 4)
-                            return false;
-                        const uint64_t got = uint64_t(answer[0]) << 24 | uint64_t(answer[1]) << 16 |
-                                             uint64_t(answer[2]) << 8 | answer[3];
-                        return SerialLine::SameBaud(baud, got);
-                    });
+    return exchange(TelnetSession::kSetBaudRate, value, ZU_INVALID_BAUD_RATE);
 }
 
 ZU_STATUS NetworkPortChannel::setDataCharacteristics(uint8_t wordLength, uint8_t stopBits, uint8_t parity)
@@ -401,9 +406,7 @@ ZU_STATUS NetworkPortChannel::modemStatus(uint32_t& status)
 
 ZU_STATUS NetworkPortChannel::setBreak(bool on)
 {
-    // ser2net answers both with the value of "break on": any answer will do.
-    return exchange(TelnetSession::kSetControl, {on ? kBreakOn : kBreakOff}, ZU_NOT_SUPPORTED,
-                    [](const std::vector<uint8_t>& /*answer*/) { return true; });
+    return exchangeByte(TelnetSession::kSetControl, on ? kBreakOn : kBreakOff);
 }
 
 ZU_STATUS NetworkPortChannel::setBitMode(uint8_t /*mask*/, uint8_t mode)

@@ -1,12 +1,14 @@
 // SPDX-License-Identifier: MIT
 // A network port opened as a channel: a TCP connection, speaking telnet with the COM-PORT-OPTION
 // (rfc2217://) or carrying bytes as they are (socket://). It waits as a serial port does: on the
-// socket, never long; a connection closed or reset marks the channel lost for good.
+// socket, never long; a connection closed or reset marks the channel lost for good, once what
+// came before the end has been read.
 #ifndef NETWORKPORTCHANNEL_H
 #define NETWORKPORTCHANNEL_H
 
 #include "Channel.h"
 #include "FileDescriptor.h"
+#include "OpenMessage.h"
 #include "PortAddress.h"
 #include "TelnetSession.h"
 #include "TimedMutex.h"
@@ -14,7 +16,6 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
-#include <functional>
 #include <memory>
 #include <mutex>
 #include <vector>
@@ -22,7 +23,8 @@
 class NetworkPortChannel : public Channel {
 public:
     // Connects and, for RFC 2217, learns whether the server takes the COM-PORT-OPTION, all within
-    // kOpenWait; a server that does not take it serves as a raw port.
+    // kOpenWait; a server that does not take it serves as a raw port. A server that ends the
+    // connection meanwhile is busy: what it said is left in openMessage().
     static ZU_STATUS open(const PortAddress& address, std::shared_ptr<Channel>& channel);
 
     // session is null for raw TCP.
@@ -47,14 +49,11 @@ public:
     ZU_STATUS close() override;
 
     static constexpr std::chrono::seconds kOpenWait{3};
-    // A command the server never answers is taken as done after this long at most, or soon after
-    // the server has shown it read the command.
+    // A command the server has not answered within this long answers ZU_NO_ANSWER.
     static constexpr std::chrono::milliseconds kAnswerWait{1000};
-    static constexpr std::chrono::milliseconds kAnswerGrace{100};
 
 private:
     using Clock = std::chrono::steady_clock;
-    using Accepts = std::function<bool(const std::vector<uint8_t>& answer)>;
 
     static constexpr std::chrono::milliseconds kLineWait{20};
     static constexpr std::chrono::milliseconds kCloseDrain{200};
@@ -76,14 +75,20 @@ private:
     bool sendQueued(Clock::time_point deadline);
     // Sends what the session has queued without waiting, unless a writer is busy (it sends it).
     void sendQueuedNow();
-    void awaitComPortAnswer(Clock::time_point deadline);
-    // Sends one COM-PORT-OPTION command and waits for its answer. The setting calls of a raw port
-    // succeed and change nothing; those of a telnet port without the option are not supported.
-    ZU_STATUS exchange(TelnetSession::Command command, const std::vector<uint8_t>& value, ZU_STATUS refused,
-                       const Accepts& accepts);
-    // A command whose answer must repeat its one-byte value.
+    // Until the server has told about the COM-PORT-OPTION and read the opening, or has gone.
+    void awaitOpeningRead(Clock::time_point deadline);
+    // The first line of what came, as the message of a busy server.
+    void keepFirstLine(OpenMessage& message);
+    // Sends one COM-PORT-OPTION command and waits for its answer: 0 when the server granted it,
+    // refused when it answered otherwise, ZU_NO_ANSWER when it said nothing in time. The setting
+    // calls of a raw port succeed and change nothing; those of a telnet port without the option
+    // are not supported.
+    ZU_STATUS exchange(TelnetSession::Command command, const std::vector<uint8_t>& value, ZU_STATUS refused);
     ZU_STATUS exchangeByte(TelnetSession::Command command, uint8_t value);
-    bool isLost() const { return lost_.load(); }
+    // The connection is over: nothing more goes out. What came before its end is still read.
+    bool isLost() const { return ended_.load(); }
+    // Over, and every byte that came before the end has been read.
+    bool isDrained();
 
     FileDescriptor socket_;
     std::unique_ptr<TelnetSession> session_;
@@ -97,7 +102,7 @@ private:
     std::size_t queuedStart_ = 0;
     std::vector<uint8_t> receiveBuffer_; // the receiver's
     std::vector<uint8_t> encoded_;       // the writer's
-    std::atomic<bool> lost_{false};
+    std::atomic<bool> ended_{false};
     std::atomic<bool> bitBangAsked_{false};
     std::atomic<uint8_t> latency_{16};
 };

@@ -1,12 +1,44 @@
 // SPDX-License-Identifier: MIT
 #include "TelnetSession.h"
 
+#include "SerialLine.h"
+
 using namespace Telnet;
 
 namespace {
 
 constexpr uint8_t kBinary = 0;
 constexpr uint8_t kSuppressGoAhead = 3;
+constexpr uint8_t kBreakOn = 5;
+constexpr uint8_t kBreakOff = 6;
+
+// The groups of SET-CONTROL values, each with its own answer: flow (ser2net answers a flow it
+// refuses with an inbound flow value), break, DTR, RTS.
+int controlGroup(uint8_t value)
+{
+    if (value >= 4 && value <= 6)
+        return 1;
+    if (value >= 7 && value <= 9)
+        return 2;
+    if (value >= 10 && value <= 12)
+        return 3;
+    return 0;
+}
+
+bool sameKind(TelnetSession::Command command, const std::vector<uint8_t>& value,
+              TelnetSession::Command other, const std::vector<uint8_t>& answer)
+{
+    if (command != other)
+        return false;
+    if (command != TelnetSession::kSetControl)
+        return true;
+    return !value.empty() && !answer.empty() && controlGroup(value[0]) == controlGroup(answer[0]);
+}
+
+uint32_t rate(const std::vector<uint8_t>& bytes)
+{
+    return uint32_t(bytes[0]) << 24 | uint32_t(bytes[1]) << 16 | uint32_t(bytes[2]) << 8 | bytes[3];
+}
 
 bool wantedHere(uint8_t option)
 {
@@ -27,6 +59,7 @@ TelnetSession::TelnetSession()
     ask(kWill, kSuppressGoAhead);
     ask(kDo, kSuppressGoAhead);
     ask(kWill, kComPortOption);
+    queue({kIac, kDo, kTimingMark});
 }
 
 void TelnetSession::ask(uint8_t verb, uint8_t option)
@@ -52,15 +85,59 @@ void TelnetSession::escape(const uint8_t* data, std::size_t size, std::vector<ui
     }
 }
 
-bool TelnetSession::queueCommand(Command command, const std::vector<uint8_t>& value)
+bool TelnetSession::request(Command command, const std::vector<uint8_t>& value)
 {
     std::vector<uint8_t> bytes{kIac, kSb, kComPortOption, command};
     escape(value.data(), value.size(), bytes);
-    bytes.insert(bytes.end(), {kIac, kSe, kIac, kDo, kTimingMark});
+    bytes.insert(bytes.end(), {kIac, kSe});
     if (!queue(bytes))
         return false;
-    ++timingMarksAsked_;
+    settle();
+    outstanding_ = Request{command, value};
     return true;
+}
+
+void TelnetSession::settle()
+{
+    if (outstanding_ && !reply_) {
+        if (givenUp_.size() == kMaxGivenUp)
+            givenUp_.pop_front();
+        givenUp_.push_back(std::move(*outstanding_));
+    }
+    outstanding_.reset();
+    reply_.reset();
+}
+
+bool TelnetSession::grants(Command command, const std::vector<uint8_t>& value,
+                           const std::vector<uint8_t>& answer)
+{
+    if (command == kSetBaudRate) {
+        if (value.size() != 4 || answer.size() != 4)
+            return false;
+        return SerialLine::SameBaud(rate(value), rate(answer));
+    }
+    if (command == kSetControl && !value.empty() && (value[0] == kBreakOn || value[0] == kBreakOff))
+        return !answer.empty() && (answer[0] == kBreakOn || answer[0] == kBreakOff);
+    return answer == value;
+}
+
+void TelnetSession::answered(Command command, const std::vector<uint8_t>& value)
+{
+    const bool forOutstanding =
+        outstanding_ && !reply_ && sameKind(outstanding_->command, outstanding_->value, command, value);
+    if (forOutstanding && grants(command, outstanding_->value, value)) {
+        reply_ = value;
+        return;
+    }
+    // The oldest request given up on that this answer grants had it coming.
+    for (auto late = givenUp_.begin(); late != givenUp_.end(); ++late) {
+        if (sameKind(late->command, late->value, command, value) && grants(command, late->value, value)) {
+            givenUp_.erase(late);
+            return;
+        }
+    }
+    if (forOutstanding)
+        reply_ = value;
 }
 
 void TelnetSession::receive(const uint8_t* bytes, std::size_t size, std::vector<uint8_t>& data)
@@ -73,7 +150,7 @@ void TelnetSession::negotiation(uint8_t verb, uint8_t option)
     // Each side's state changes only on a real change, and a request we made is not answered
     // again, so two agreeing ends never loop.
     if (option == kTimingMark && (verb == kWill || verb == kWont)) {
-        ++timingMarks_;
+        openingRead_ = true;
         return;
     }
     const bool enable = verb == kWill || verb == kDo;
@@ -102,9 +179,11 @@ void TelnetSession::subnegotiation(uint8_t option, const std::vector<uint8_t>& p
     if (option != kComPortOption || payload.empty() || payload[0] < kAnswerOffset ||
         payload[0] >= kAnswerOffset + kCommands)
         return;
-    Answer& answer = answers_[payload[0] - kAnswerOffset];
-    ++answer.count;
-    answer.value.assign(payload.begin() + 1, payload.end());
-    if (payload[0] == kAnswerOffset + kNotifyModemState && payload.size() > 1)
-        modemState_ = payload[1];
+    const auto command = Command(payload[0] - kAnswerOffset);
+    if (command == kNotifyModemState) {
+        if (payload.size() > 1)
+            modemState_ = payload[1];
+        return;
+    }
+    answered(command, std::vector<uint8_t>(payload.begin() + 1, payload.end()));
 }

@@ -11,6 +11,7 @@
 
 #include <array>
 #include <cstdint>
+#include <deque>
 #include <optional>
 #include <vector>
 
@@ -32,51 +33,64 @@ public:
     static constexpr std::size_t kMaxOutbound = 64 * 1024;
 
     enum class ComPort { Asked, Accepted, Refused };
-    struct Answer {
-        uint32_t count = 0; // answers so far, so a waiter sees a new one
-        std::vector<uint8_t> value;
-    };
 
-    // Queues the opening requests.
+    // Queues the opening requests, a timing mark last: its answer tells that the server has read
+    // them and said what it had to say to them.
     TelnetSession();
 
     // Takes bytes from the server: data bytes are appended to data, negotiation is answered.
     void receive(const uint8_t* bytes, std::size_t size, std::vector<uint8_t>& data);
-    // Queues a COM-PORT-OPTION command, then a timing mark that tells when the server has read it.
-    // False when the outbound queue is full.
-    bool queueCommand(Command command, const std::vector<uint8_t>& value);
+    // Queues a COM-PORT-OPTION command and makes it the request outstanding: from now on the
+    // server's next answer of the same kind (the same command; for SET-CONTROL the same group: flow,
+    // break, DTR or RTS) is its reply, unless it repeats the value of a request that was given up
+    // on, which makes it that one's late answer, dropped. False when the outbound queue is full.
+    bool request(Command command, const std::vector<uint8_t>& value);
+    // The reply to the request outstanding; none until it came.
+    const std::optional<std::vector<uint8_t>>& reply() const { return reply_; }
+    // Ends the request outstanding. Without a reply it is given up on: its answer, should it come
+    // later, is dropped.
+    void settle();
+    // Whether answer grants what command asked for with value: the same value, a rate within 3 %,
+    // either break state (ser2net answers both with "on").
+    static bool grants(Command command, const std::vector<uint8_t>& value,
+                       const std::vector<uint8_t>& answer);
     // Appends data with each IAC doubled.
     static void escape(const uint8_t* data, std::size_t size, std::vector<uint8_t>& out);
 
     std::vector<uint8_t>& outbound() { return outbound_; }
     ComPort comPort() const { return comPort_; }
-    const Answer& answer(Command command) const { return answers_[command]; }
-    // Timing marks asked for with commands, and answers to them so far: the server answers them in
-    // order, so once they are equal it has read every command sent.
-    uint32_t timingMarksAsked() const { return timingMarksAsked_; }
-    uint32_t timingMarks() const { return timingMarks_; }
+    // The server has answered the opening's timing mark.
+    bool openingRead() const { return openingRead_; }
     // The last modem-state notification: CTS 0x10, DSR 0x20, RI 0x40, CD 0x80 and their deltas.
     std::optional<uint8_t> modemState() const { return modemState_; }
 
 private:
     enum class Side : uint8_t { Off, Asked, On };
+    struct Request {
+        Command command;
+        std::vector<uint8_t> value;
+    };
     static constexpr std::size_t kCommands = 13;
     static constexpr uint8_t kAnswerOffset = 100;
+    // Requests given up on whose late answers are still looked out for; older ones are forgotten.
+    static constexpr std::size_t kMaxGivenUp = 16;
 
     void negotiation(uint8_t verb, uint8_t option) override;
     void subnegotiation(uint8_t option, const std::vector<uint8_t>& payload) override;
     // A whole sequence or nothing, so the stream never holds half of one.
     bool queue(const std::vector<uint8_t>& bytes);
     void ask(uint8_t verb, uint8_t option);
+    void answered(Command command, const std::vector<uint8_t>& value);
 
     TelnetParser parser_;
     std::vector<uint8_t> outbound_;
     std::array<Side, 256> local_{};
     std::array<Side, 256> remote_{};
     ComPort comPort_ = ComPort::Asked;
-    std::array<Answer, kCommands> answers_{};
-    uint32_t timingMarksAsked_ = 0;
-    uint32_t timingMarks_ = 0;
+    std::optional<Request> outstanding_;
+    std::optional<std::vector<uint8_t>> reply_;
+    std::deque<Request> givenUp_;
+    bool openingRead_ = false;
     std::optional<uint8_t> modemState_;
 };
 

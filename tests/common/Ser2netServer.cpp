@@ -65,7 +65,10 @@ Ser2netServer::Ser2netServer(Accepter accepter)
                  QByteArray::fromStdString(served) +
                  ",9600n81,local\n"
                  "  options:\n"
-                 "    kickolduser: true\n");
+                 "    kickolduser: true\n"
+                 // Its default buffers hold a flood to a few MB/s.
+                 "    dev-to-net-bufsize: 65536\n"
+                 "    net-to-dev-bufsize: 65536\n");
     config.close();
     valid_ = start();
 }

@@ -115,6 +115,8 @@ void DriverArguments::badArgument_data()
         << Call([](const Handles& h) { return ZU_GetBitMode(h.open, nullptr); }) << invalid;
     QTest::newRow("modem status null")
         << Call([](const Handles& h) { return ZU_GetModemStatus(h.open, nullptr); }) << invalid;
+    QTest::newRow("open message null")
+        << Call([](const Handles&) { return ZU_GetOpenMessage(nullptr, 8); }) << invalid;
     QTest::newRow("get latency null")
         << Call([](const Handles& h) { return ZU_GetLatencyTimer(h.open, nullptr); }) << invalid;
     QTest::newRow("latency 0") << Call([](const Handles& h) { return ZU_SetLatencyTimer(h.open, 0); })

@@ -176,7 +176,7 @@ private slots:
         reader.join();
         QVERIFY(sent && written);
         QCOMPARE(baud, ZU_STATUS(ZU_OK));
-        QCOMPARE(dtr, ZU_STATUS(ZU_OK));
+        QCOMPARE(dtr, ZU_STATUS(ZU_NO_ANSWER)); // ser2net says nothing to a pseudo-terminal's lines
         QCOMPARE(server.servedLine().speed, 57600u);
         QCOMPARE(boardGot.toHex(), toBoard.toHex());
         QCOMPARE(portGot.toHex(), fromBoard.toHex());
@@ -208,13 +208,13 @@ private slots:
         QCOMPARE(line.inputFlags & (IXON | IXOFF), uint32_t(IXON | IXOFF));
 
         // ser2net takes DTR/DSR flow as something else: refused. It never answers for the lines of
-        // a pseudo-terminal: taken as done after a short wait.
+        // a pseudo-terminal: no answer, after the answer's wait.
         QCOMPARE(ZU_SetFlowControl(h, ZU_FLOW_DTR_DSR, 0x13, 0x11), ZU_STATUS(ZU_NOT_SUPPORTED));
         QCOMPARE(ZU_SetFlowControl(h, ZU_FLOW_XON_XOFF, 0x11, 0x13), ZU_STATUS(ZU_NOT_SUPPORTED));
         const auto start = Clock::now();
-        QCOMPARE(ZU_SetDtr(h), ZU_STATUS(ZU_OK));
-        QCOMPARE(ZU_ClrRts(h), ZU_STATUS(ZU_OK));
-        QVERIFY(Clock::now() - start < 2s);
+        QCOMPARE(ZU_SetDtr(h), ZU_STATUS(ZU_NO_ANSWER));
+        QCOMPARE(ZU_ClrRts(h), ZU_STATUS(ZU_NO_ANSWER));
+        QVERIFY(Clock::now() - start < 3s);
         QCOMPARE(ZU_SetBitMode(h, 0x0f, ZU_BITMODE_ASYNC_BITBANG), ZU_STATUS(ZU_NOT_SUPPORTED));
         uint32_t written = 0;
         QCOMPARE(ZU_Write(h, "x", 1, &written), ZU_STATUS(ZU_NOT_SUPPORTED));
@@ -370,9 +370,9 @@ private slots:
         QVERIFY(linesTold("\x6a"));
         QCOMPARE(lines, uint32_t(ZU_MODEM_DSR | ZU_MODEM_RI));
 
-        // Unanswered, each is taken as done after the wait.
-        QCOMPARE(ZU_SetBreakOn(port.handle), ZU_STATUS(ZU_OK));
-        QCOMPARE(ZU_SetBreakOff(port.handle), ZU_STATUS(ZU_OK));
+        // Unanswered, each tells so after the wait.
+        QCOMPARE(ZU_SetBreakOn(port.handle), ZU_STATUS(ZU_NO_ANSWER));
+        QCOMPARE(ZU_SetBreakOff(port.handle), ZU_STATUS(ZU_NO_ANSWER));
         const QByteArray sent = receiveUntilQuiet(server.get(), kQuiet);
         const QByteArray on("\xff\xfa\x2c\x05\x05\xff\xf0", 7);
         const QByteArray off("\xff\xfa\x2c\x05\x06\xff\xf0", 7);
@@ -408,7 +408,8 @@ private slots:
         const FileDescriptor server(
             accept4(silent.fd.get(), nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC));
         QVERIFY(server);
-        const QByteArray opening("\xff\xfb\x00\xff\xfd\x00\xff\xfb\x03\xff\xfd\x03\xff\xfb\x2c", 15);
+        const QByteArray opening("\xff\xfb\x00\xff\xfd\x00\xff\xfb\x03\xff\xfd\x03\xff\xfb\x2c\xff\xfd\x06",
+                                 18);
         const qint64 expected = opening.size() + 2 * written + 1;
         QByteArray stream;
         bool tailSent = false;

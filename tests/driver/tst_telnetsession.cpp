@@ -80,9 +80,10 @@ private slots:
         TelnetSession session;
         const Bytes expected{kIac, kWill, kBinary,          kIac, kDo, kBinary,
                              kIac, kWill, kSuppressGoAhead, kIac, kDo, kSuppressGoAhead,
-                             kIac, kWill, kComPort};
+                             kIac, kWill, kComPort,         kIac, kDo, TelnetSession::kTimingMark};
         QCOMPARE(session.outbound(), expected);
         QVERIFY(session.comPort() == TelnetSession::ComPort::Asked);
+        QVERIFY(!session.openingRead());
     }
 
     void negotiationAnswers_data()
@@ -131,27 +132,90 @@ private slots:
     {
         TelnetSession session;
         takeOutbound(session);
-        // A baud rate whose bytes hold an IAC goes out doubled, with a timing mark behind it.
-        QVERIFY(session.queueCommand(TelnetSession::kSetBaudRate, {0x00, 0x01, 0xFF, 0x00}));
-        QCOMPARE(takeOutbound(session), (Bytes{kIac, kSb, kComPort, 1, 0x00, 0x01, kIac, kIac, 0x00, kIac,
-                                               kSe, kIac, kDo, TelnetSession::kTimingMark}));
-        QCOMPARE(session.timingMarksAsked(), 1u);
+        // A baud rate whose bytes hold an IAC goes out doubled.
+        QVERIFY(session.request(TelnetSession::kSetBaudRate, {0x00, 0x01, 0xFF, 0x00}));
+        QCOMPARE(takeOutbound(session),
+                 (Bytes{kIac, kSb, kComPort, 1, 0x00, 0x01, kIac, kIac, 0x00, kIac, kSe}));
+        QVERIFY(!session.reply());
 
         Bytes stream = subnegotiation(101, {0x00, 0x01, 0xFF, 0x00});
         stream.insert(stream.end(), {'a', kIac, kWont, TelnetSession::kTimingMark, 'b'});
         const Bytes more = subnegotiation(107, {0xB0});
         stream.insert(stream.end(), more.begin(), more.end());
         QCOMPARE(feed(session, stream, 1), (Bytes{'a', 'b'}));
-        QCOMPARE(session.answer(TelnetSession::kSetBaudRate).count, 1u);
-        QCOMPARE(session.answer(TelnetSession::kSetBaudRate).value, (Bytes{0x00, 0x01, 0xFF, 0x00}));
-        QCOMPARE(session.timingMarks(), 1u);
+        QCOMPARE(session.reply().value_or(Bytes{}), (Bytes{0x00, 0x01, 0xFF, 0x00}));
+        QVERIFY(session.openingRead());
         QCOMPARE(session.modemState().value_or(0), uint8_t(0xB0));
         QVERIFY(takeOutbound(session).empty()); // a timing mark's answer is not answered
+    }
+
+    // Each row: requests in order, each given up on (no reply) or not, the server's answers after
+    // the last request went out, and what the last one's reply is.
+    void answersMatchedByValue_data()
+    {
+        QTest::addColumn<std::vector<std::pair<uint8_t, Bytes>>>("requests");
+        QTest::addColumn<std::vector<std::pair<uint8_t, Bytes>>>("answers");
+        QTest::addColumn<Bytes>("reply");
+        QTest::addColumn<bool>("granted");
+        using List = std::vector<std::pair<uint8_t, Bytes>>;
+        const uint8_t baud = TelnetSession::kSetBaudRate;
+        const uint8_t control = TelnetSession::kSetControl;
+        const Bytes b9600{0, 0, 0x25, 0x80};
+        const Bytes b115200{0, 1, 0xC2, 0};
+        const Bytes b115107{0, 1, 0xC1, 0xA3}; // 115200 as a server's clock rounds it
+        QTest::newRow("rate rounded by the server")
+            << List{{baud, b115200}} << List{{baud, b115107}} << b115107 << true;
+        QTest::newRow("a late rate dropped, the right one taken")
+            << List{{baud, b9600}, {baud, b115200}} << List{{baud, b9600}, {baud, b115107}} << b115107
+            << true;
+        QTest::newRow("a rate refused") << List{{baud, b115200}} << List{{baud, b9600}} << b9600 << false;
+        QTest::newRow("late RTS is not the DTR's answer")
+            << List{{control, {11}}, {control, {8}}} << List{{control, {11}}, {control, {8}}} << Bytes{8}
+            << true;
+        QTest::newRow("DTR answer of another group waits")
+            << List{{control, {8}}} << List{{control, {11}}, {control, {1}}} << Bytes{} << false;
+        QTest::newRow("a late flow dropped, the refusal of the next kept")
+            << List{{control, {3}}, {control, {19}}} << List{{control, {3}}, {control, {3}}} << Bytes{3}
+            << false;
+        QTest::newRow("flow refused with an inbound flow value")
+            << List{{control, {19}}} << List{{control, {14}}} << Bytes{14} << false;
+        QTest::newRow("break off answered as on")
+            << List{{control, {6}}} << List{{control, {5}}} << Bytes{5} << true;
+        QTest::newRow("another command's answer is not this one's")
+            << List{{TelnetSession::kSetParity, {1}}} << List{{TelnetSession::kSetDataSize, {1}}} << Bytes{}
+            << false;
+    }
+
+    void answersMatchedByValue()
+    {
+        using List = std::vector<std::pair<uint8_t, Bytes>>;
+        QFETCH(List, requests);
+        QFETCH(List, answers);
+        QFETCH(Bytes, reply);
+        QFETCH(bool, granted);
+        TelnetSession session;
+        for (const auto& [command, value] : requests)
+            QVERIFY(session.request(TelnetSession::Command(command), value)); // the one before is given up
+        Bytes stream;
+        for (const auto& [command, value] : answers) {
+            const Bytes answer = subnegotiation(uint8_t(command + 100), value);
+            stream.insert(stream.end(), answer.begin(), answer.end());
+        }
+        feed(session, stream, 5);
+        QCOMPARE(session.reply().value_or(Bytes{}), reply);
+        const auto& [command, value] = requests.back();
+        QCOMPARE(!reply.empty() && TelnetSession::grants(TelnetSession::Command(command), value, reply),
+                 granted);
+        // Settled, the request takes no more answers.
+        session.settle();
+        feed(session, stream, 5);
+        QVERIFY(!session.reply());
     }
 
     void unknownAndOtherOptionsSubnegotiationsAreIgnored()
     {
         TelnetSession session;
+        QVERIFY(session.request(TelnetSession::kPurgeData, {1}));
         Bytes stream = subnegotiation(99, {1});   // below the answers
         Bytes other{kIac, kSb, 24, 1, kIac, kSe}; // another option
         stream.insert(stream.end(), other.begin(), other.end());
@@ -159,9 +223,7 @@ private slots:
         stream.insert(stream.end(), beyond.begin(), beyond.end());
         stream.insert(stream.end(), {kIac, kSb, kComPort, kIac, kSe, 'x'}); // empty
         QCOMPARE(feed(session, stream, 2), Bytes{'x'});
-        for (auto command :
-             {TelnetSession::kSetBaudRate, TelnetSession::kSetControl, TelnetSession::kPurgeData})
-            QCOMPARE(session.answer(command).count, 0u);
+        QVERIFY(!session.reply());
         QVERIFY(!session.modemState());
     }
 
@@ -177,28 +239,31 @@ private slots:
         }();
         for (std::size_t cut = 1; cut < stream.size(); ++cut) {
             TelnetSession session;
+            QVERIFY(session.request(TelnetSession::kSetDataSize, {7}));
             Bytes data;
             session.receive(stream.data(), cut, data);
             session.receive(stream.data() + cut, stream.size() - cut, data);
             QCOMPARE(data, (Bytes{'1', kIac, '2', '3', '4'}));
-            QCOMPARE(session.answer(TelnetSession::kSetDataSize).value, Bytes{7});
+            QCOMPARE(session.reply().value_or(Bytes{}), Bytes{7});
         }
         // A stream that ends inside a sequence gives nothing of it.
         TelnetSession session;
+        QVERIFY(session.request(TelnetSession::kSetBaudRate, {0, 0, 0, 0}));
         QVERIFY(feed(session, Bytes{kIac, kSb, kComPort, 101, 0, 0}, 1).empty());
-        QCOMPARE(session.answer(TelnetSession::kSetBaudRate).count, 0u);
+        QVERIFY(!session.reply());
     }
 
     void subnegotiationWithoutAnEndStaysBounded()
     {
         TelnetSession session;
+        QVERIFY(session.request(TelnetSession::kSetBaudRate, {0, 0, 0x25, 0x80}));
         takeOutbound(session);
         Bytes stream{kIac, kSb, kComPort, 101};
         stream.resize(stream.size() + (1 << 20), 'z');
         QVERIFY(feed(session, stream, 65536).empty()); // all of it is the sub-negotiation's
         // Its end comes at last: too long to be an answer, it is dropped, and data flows again.
         QCOMPARE(feed(session, Bytes{kIac, kSe, 'o', 'k'}, 1), (Bytes{'o', 'k'}));
-        QCOMPARE(session.answer(TelnetSession::kSetBaudRate).count, 0u);
+        QVERIFY(!session.reply());
         // Cut short by another command, it is dropped and the command counts.
         QVERIFY(feed(session, Bytes{kIac, kSb, kComPort, 107, 0x10, kIac, kDo, 24}, 1).empty());
         QVERIFY(!session.modemState());
@@ -226,8 +291,9 @@ private slots:
         QVERIFY(session.outbound().size() <= TelnetSession::kMaxOutbound);
         QVERIFY(session.outbound().size() > TelnetSession::kMaxOutbound - 3);
         // A command that no longer fits is refused whole.
-        QVERIFY(!session.queueCommand(TelnetSession::kSetControl, {8}));
-        QCOMPARE(session.timingMarksAsked(), 0u);
+        const Bytes before = session.outbound();
+        QVERIFY(!session.request(TelnetSession::kSetControl, {8}));
+        QCOMPARE(session.outbound(), before);
     }
 };
 

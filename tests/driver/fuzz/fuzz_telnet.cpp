@@ -25,13 +25,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 {
     const std::size_t piece = size > 0 ? data[0] % 64 + 1 : 1;
     TelnetSession session;
+    const TelnetSession::Command command =
+        size > 1 ? TelnetSession::Command(data[1] % 13) : TelnetSession::kSetControl;
+    session.request(command, {size > 2 ? data[2] : uint8_t(0)});
     const std::vector<uint8_t> got = feed(session, data, size, piece);
-    if (got.size() > size || session.outbound().size() > TelnetSession::kMaxOutbound)
+    if (got.size() > size || session.outbound().size() > TelnetSession::kMaxOutbound ||
+        (session.reply() && session.reply()->size() > TelnetParser::kMaxSubnegotiation))
         std::abort();
-    for (uint8_t command = 0; command <= TelnetSession::kPurgeData; ++command) {
-        if (session.answer(TelnetSession::Command(command)).value.size() > TelnetParser::kMaxSubnegotiation)
-            std::abort();
-    }
 
     std::vector<uint8_t> wire;
     TelnetSession::escape(data, size, wire);
