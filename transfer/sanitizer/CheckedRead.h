@@ -8,14 +8,11 @@
 
 #include <cstddef>
 
-#if defined(__SANITIZE_THREAD__)
-extern "C" void __tsan_read_range(void* address, unsigned long size);
-#endif
-
 inline void CheckedRead([[maybe_unused]] const void* bytes, [[maybe_unused]] std::size_t count)
 {
 #if defined(__SANITIZE_THREAD__)
-    __tsan_read_range(const_cast<void*>(bytes), count);
+    // A built-in of the compiler in that build.
+    __tsan_read_range(const_cast<void*>(bytes), static_cast<long>(count));
 #endif
 }
 
