@@ -3,6 +3,7 @@
 
 #include "BreakHold.h"
 #include "ClickableSubMenus.h"
+#include "Connection.h"
 #include "FileStreams.h"
 #include "FormquarnUi.h"
 #include "LineSignals.h"
@@ -47,6 +48,39 @@ TForm1::TForm1(QWidget* parent)
     transferWorkers = std::make_unique<TransferWorkers>(
         uartTerminal, inThread, outThread, this, [this](const ReceivedBlock& block) { ReceiveBlock(block); },
         readClock, [this] { ShowCurrentFailure(); });
+    connection = std::make_unique<Connection>(
+        uartTerminal, uartBoard, uartList, terminalOnly, *ui->Timer1, *ui->timerReconnect,
+        Connection::Steps{
+            [this] { ApplyUartSettings(); },
+            [this](const QString& description) {
+                setWindowTitle(description);
+                ui->tbPager->setCaption(windowTitle());
+                StartThreads();
+                StartLineWatch();
+            },
+            [this] { SetBoardControlsEnabled(false); },
+            [this] {
+                ui->buttonEnableSPY->setEnabled(true);
+                ui->buttonEnableUART->setEnabled(true);
+                UpdateBoardControl();
+            },
+            [this] {
+                const bool workersRan = !outThread.isNull();
+                StopLineWatch();
+                StopThreads();
+                return workersRan;
+            },
+            [this](bool workersRan) {
+                // The rest of a file being sent is not for the next connection.
+                if (workersRan)
+                    StopFileStream(FileKind::Send);
+                render->restartColours();
+                RestartLogEscapes();
+            },
+            [this] { return ui->connectTypeReconnect->isChecked(); }, [this] { ShowConnectType(); },
+            [this] { return UpdateStatusBar(); }, [this] { return logFile || receiveFile || sendFile; },
+            [this](const CUart& channel, std::uint32_t index) { return DeviceCaption(channel, index); },
+            &TForm1::IsBoardEntry});
 
     // Event table.
     connect(ui->menuButtonBigExit, &QPushButton::clicked, this, &TForm1::menuButtonBigButtons0Click);
@@ -64,8 +98,12 @@ TForm1::TForm1(QWidget* parent)
     connect(ui->menuDisconnect, &QAction::triggered, this, &TForm1::menuButtonBigDisconnect);
     connect(ui->Timer1, &QTimer::timeout, this, &TForm1::Timer1Timer);
     // The timer may rest; a lost device must still be noticed on its next tick.
-    connect(transferWorkers.get(), &TransferWorkers::channelClosed, this, &TForm1::WakeTimer1,
+    connect(transferWorkers.get(), &TransferWorkers::channelClosed, connection.get(), &Connection::wakeTimer,
             Qt::QueuedConnection);
+    connect(connection.get(), &Connection::connected, this, &TForm1::ShowConnected);
+    connect(connection.get(), &Connection::failed, this, &TForm1::ShowConnected);
+    connect(connection.get(), &Connection::disconnected, this, &TForm1::ShowDisconnected);
+    connect(connection.get(), &Connection::waitEnded, this, &TForm1::UpdateStatusBar);
     // A reconnect applies the settings, whose baud text may be no number.
     connect(ui->timerReconnect, &QTimer::timeout, this, ShowingFailure([this] { timerReconnectTimer(); }));
     // Text changes, so typing into the baud box applies each edit; clicks, so setting a box from
@@ -197,7 +235,7 @@ void TForm1::ShowCurrentFailure()
 {
     QuarnApplication::showCurrentFailure();
     // The handler stopped part way, maybe past a change that its own refresh would have shown.
-    WakeTimer1();
+    connection->wakeTimer();
 }
 
 void TForm1::menuButtonBigButtons0Click()

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "Formquarn.h"
 
+#include "Connection.h"
 #include "FileDialogDefinition.h"
 #include "FileStreams.h"
 #include "FormquarnUi.h"
@@ -26,16 +27,17 @@ constexpr std::int32_t kCallsBetweenFileRefreshes = 50;
 
 } // namespace
 
-void TForm1::UpdateStatusBar()
+bool TForm1::UpdateStatusBar()
 {
     // A refresh follows every change of what the panels show, so the timer must watch again.
-    WakeTimer1();
+    connection->wakeTimer();
     std::uint32_t index = 0;
     ui->statusPanels[1]->showText(uartTerminal.GetOpenIndex(index) == 1 ? DeviceCaption(uartTerminal, index)
-                                                                        : IdleTerminalText());
+                                                                        : connection->idleText());
     ui->statusPanels[3]->showText(uartBoard.GetOpenIndex(index) == 1 ? DeviceCaption(uartBoard, index)
                                                                      : QStringLiteral("disconnected"));
-    if (statusCalls > kCallsBetweenFileRefreshes) {
+    const bool allPanels = statusCalls > kCallsBetweenFileRefreshes;
+    if (allPanels) {
         statusCalls = 0;
         const FileStreams::Status status = files->status();
         ui->statusPanels[4]->showText(status.state);
@@ -43,6 +45,7 @@ void TForm1::UpdateStatusBar()
         ShowSendProgress();
     }
     ++statusCalls;
+    return allPanels;
 }
 
 void TForm1::ShowSendProgress()

@@ -1,0 +1,207 @@
+// SPDX-License-Identifier: MIT
+#include "Connection.h"
+
+#include "OutsideText.h"
+
+#include <QTimer>
+
+namespace {
+
+constexpr std::uint32_t kControlChannelOffset = 3;
+constexpr std::uint8_t kControlLinesMask = 0x07;
+// Ticks before the timer starts refreshing the status bar.
+constexpr std::int32_t kQuietTicks = 100;
+
+} // namespace
+
+Connection::Connection(CUart& uartTerminal, CUart& uartBoard, CUart& uartList, int& terminalOnly,
+                       QTimer& timer1, QTimer& timerReconnect, Steps steps)
+    : uartTerminal_(uartTerminal), uartBoard_(uartBoard), uartList_(uartList), terminalOnly_(terminalOnly),
+      timer1_(timer1), timerReconnect_(timerReconnect), steps_(std::move(steps))
+{
+}
+
+void Connection::connectDevice(std::optional<std::uint32_t> index, Origin origin)
+{
+    const std::optional<std::uint32_t> opened = openDataChannel(index);
+    if (opened)
+        serveDataChannel(*opened, origin);
+    finishConnect(index, origin, opened.has_value());
+}
+
+std::optional<std::uint32_t> Connection::openDataChannel(std::optional<std::uint32_t> index)
+{
+    close();
+    const std::uint32_t count = uartTerminal_.EnumerateDevices();
+    if (!index)
+        return std::nullopt;
+    const std::uint32_t location = uartList_.GetLocationId(*index);
+    for (std::uint32_t i = 0; i < count; ++i) {
+        if (uartTerminal_.GetLocationId(i) == location && uartTerminal_.OpenDevice(i) == 0) {
+            // Whatever ends this connect, even a failure, the next tick shows the open channel.
+            wakeTimer();
+            return i;
+        }
+    }
+    return std::nullopt;
+}
+
+void Connection::serveDataChannel(std::uint32_t opened, Origin origin)
+{
+    steps_.applySettings();
+    // The window's caption, in the device's own words.
+    steps_.serve(OutsideText::shownBytes(uartTerminal_.GetDescription(opened).get()));
+    connectedDevice_ = Identity{steps_.caption(uartTerminal_, opened), terminalOnly_, origin};
+}
+
+void Connection::finishConnect(std::optional<std::uint32_t> index, Origin origin, bool opened)
+{
+    const bool fromApplicationMenu = origin == Origin::ApplicationMenu;
+    if (fromApplicationMenu)
+        steps_.disableBoardControls();
+
+    if (terminalOnly_ == 0 && index) {
+        const std::uint32_t controlCount = uartBoard_.EnumerateDevices();
+        const std::uint32_t controlLocation =
+            fromApplicationMenu ? uartTerminal_.GetLocationId(*index + kControlChannelOffset)
+                                : uartList_.GetLocationId(*index + kControlChannelOffset);
+        const std::uint32_t first = fromApplicationMenu ? 0 : kControlChannelOffset;
+        for (std::uint32_t j = first; j < controlCount; ++j) {
+            if (uartBoard_.GetLocationId(j) != controlLocation || !openControlChannel(j))
+                continue;
+            steps_.controlChannelOpened();
+            break;
+        }
+    }
+    if (opened)
+        emit connected();
+    else
+        emit failed();
+}
+
+// A channel that refuses bit-bang mode cannot drive the lines (a tty, for one): it counts as a
+// control channel that did not open, so no widget pretends to control the board.
+bool Connection::openControlChannel(std::uint32_t index)
+{
+    if (uartBoard_.OpenDevice(index) != 0)
+        return false;
+    if (uartBoard_.SetBitMode(kControlLinesMask, ZU_BITMODE_ASYNC_BITBANG) == 0)
+        return true;
+    uartBoard_.CloseDevice();
+    return false;
+}
+
+void Connection::close()
+{
+    const bool wasOpen = uartTerminal_.IsOpen() || uartBoard_.IsOpen();
+    const bool workersRan = steps_.stop();
+    uartTerminal_.CloseDevice();
+    uartBoard_.CloseDevice();
+    connectedDevice_.reset();
+    steps_.closed(workersRan);
+    // Not every caller refreshes the panels afterwards.
+    if (wasOpen)
+        wakeTimer();
+}
+
+void Connection::disconnectByUser()
+{
+    endWaiting();
+    disconnect();
+}
+
+// The timer's disconnect: unlike the user's, it leaves a wait for a lost device going.
+bool Connection::disconnect()
+{
+    close();
+    emit disconnected();
+    return steps_.showStatus();
+}
+
+void Connection::tick()
+{
+    bool allShown = false;
+    if (!uartTerminal_.IsOpen()) {
+        // A lost connection waits for its device when so asked, before the disconnect forgets it.
+        if (connectedDevice_ && steps_.reconnectWanted()) {
+            awaitedDevice_ = connectedDevice_;
+            timerReconnect_.start();
+        }
+        allShown = disconnect();
+    }
+    // The counter only has to tell the first ticks apart; stopping it there keeps it from
+    // overflowing after a few weeks of running.
+    if (timerTicks_ <= kQuietTicks) {
+        ++timerTicks_;
+        return;
+    }
+    allShown = steps_.showStatus() || allShown;
+    // Once every panel is current, further ticks would change nothing until something they show
+    // changes: the timer rests, and the next refresh from elsewhere, or the receive worker closing
+    // the channel, wakes it. An open file keeps it going, since its byte count is shown.
+    if (allShown && !steps_.fileOpen()) {
+        timer1_.stop();
+        timerResting_ = true;
+    }
+}
+
+void Connection::wakeTimer()
+{
+    if (!timerResting_)
+        return;
+    timerResting_ = false;
+    timer1_.start();
+}
+
+void Connection::endWaiting()
+{
+    if (!awaitedDevice_)
+        return;
+    timerReconnect_.stop();
+    awaitedDevice_.reset();
+    emit waitEnded();
+}
+
+std::optional<std::uint32_t> Connection::findDevice(CUart& channel, const Identity& device) const
+{
+    const std::uint32_t count = channel.EnumerateDevices();
+    for (std::uint32_t i = 0; i < count; ++i) {
+        // A board counts as back once all four of its channels are listed.
+        if (steps_.caption(channel, i) == device.caption &&
+            (device.terminalOnly != 0 || steps_.isBoardEntry(channel, i)))
+            return i;
+    }
+    return std::nullopt;
+}
+
+void Connection::lookForAwaited()
+{
+    const Identity device = *awaitedDevice_;
+    // The menus' list is listed afresh: an open menu's entries name their devices by caption, so
+    // they still connect what they show.
+    const std::optional<std::uint32_t> index = findDevice(uartList_, device);
+    if (!index)
+        return;
+    // A network port is listed all along; it is back once it takes a connection again, which is
+    // tried off the UI thread: an open may wait seconds for a host that does not answer.
+    if (uartList_.IsNetworkPort(*index) && !portProbe_.opened(uartList_.GetDescription(*index).get()))
+        return;
+    // Listed but not yet ready to open (busy, or its permissions not yet set): nothing is written,
+    // nothing shown, and the next look tries again.
+    const std::optional<std::uint32_t> opened = openDataChannel(index);
+    if (!opened)
+        return;
+    // From here on it is the user's connect. Waiting ends first: a connect that shows an error box
+    // must not be run again by the next look.
+    endWaiting();
+    terminalOnly_ = device.terminalOnly;
+    steps_.showConnectType();
+    serveDataChannel(*opened, device.origin);
+    finishConnect(index, device.origin, true);
+}
+
+QString Connection::idleText() const
+{
+    return awaitedDevice_ ? QStringLiteral("waiting for ") + awaitedDevice_->caption
+                          : QStringLiteral("disconnected");
+}

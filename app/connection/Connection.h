@@ -1,0 +1,122 @@
+// SPDX-License-Identifier: MIT
+#ifndef CONNECTION_H
+#define CONNECTION_H
+
+#include "PortProbe.h"
+#include "Uart.h"
+
+#include <QObject>
+#include <QString>
+#include <cstdint>
+#include <functional>
+#include <optional>
+
+class QTimer;
+
+// Connect and disconnect on the window's three channels, the watch for a lost device on the
+// window's timer, and the reconnect once that device is back. The window's own parts of a
+// connection (its settings, workers, line watch and board controls) run as the steps it gives;
+// what came of it is told by the signals.
+class Connection : public QObject {
+    Q_OBJECT
+public:
+    enum class Origin { ApplicationMenu, Dropdown };
+    // The window's parts, in the order a connection takes them.
+    struct Steps {
+        // The controls' settings to the open data channel; throws when the baud text is no number,
+        // which ends the connect with the channel open and nothing served.
+        std::function<void()> applySettings;
+        // The data channel opened as the device of this description: the title, the workers, the
+        // line watch.
+        std::function<void(const QString& description)> serve;
+        // A connect from the application menu starts with the board's controls off.
+        std::function<void()> disableBoardControls;
+        // The board's control channel opened: its controls on and its lines set.
+        std::function<void()> controlChannelOpened;
+        // Before the channels close: the line watch and the workers stop. True when workers ran.
+        std::function<bool()> stop;
+        // After they closed, with what stop answered.
+        std::function<void(bool workersRan)> closed;
+        // "Reconnect When Back" is ticked.
+        std::function<bool()> reconnectWanted;
+        // A reconnect takes the connect type the device was connected with.
+        std::function<void()> showConnectType;
+        // Refreshes the status bar; true when every panel was rebuilt in it.
+        std::function<bool()> showStatus;
+        // A file stream is open: its byte count keeps changing.
+        std::function<bool()> fileOpen;
+        // How the menus name an entry of a list, and whether it is a board's first channel.
+        std::function<QString(const CUart& channel, std::uint32_t index)> caption;
+        std::function<bool(const CUart& channel, std::uint32_t index)> isBoardEntry;
+    };
+
+    Connection(CUart& uartTerminal, CUart& uartBoard, CUart& uartList, int& terminalOnly, QTimer& timer1,
+               QTimer& timerReconnect, Steps steps);
+
+    // index is an entry of uartList, none when the chosen device has gone.
+    void connectDevice(std::optional<std::uint32_t> index, Origin origin);
+    // The user's disconnect: a wait for a lost device ends too.
+    void disconnectByUser();
+    // Ends the connection without telling anybody (the window closing).
+    void close();
+    // Timer1's tick: a data channel found closed is a lost device; then the status bar, and the
+    // timer rests once everything it shows is shown.
+    void tick();
+    // Something shown may have changed: the timer watches again.
+    void wakeTimer();
+    // The reconnect timer's look for the awaited device.
+    void lookForAwaited();
+    void endWaiting();
+    // Panel 1 while no data channel is open.
+    QString idleText() const;
+
+signals:
+    // The connect ended: the data channel serves, or nothing could be opened.
+    void connected();
+    void failed();
+    // Disconnected, by the user or because the device was lost (on every tick while disconnected);
+    // the status bar is refreshed right after.
+    void disconnected();
+    // The wait for a lost device ended.
+    void waitEnded();
+
+private:
+    // A connection's device as the user chose it. Found again by its caption (description and
+    // serial number): a device plugged back may come at another location id.
+    struct Identity {
+        QString caption;
+        int terminalOnly = 0;
+        Origin origin = Origin::Dropdown;
+    };
+
+    // The connect in its three stages: ends the old connection and opens the data channel,
+    // returning the entry of uartTerminal that opened; serves it; then the control channel.
+    std::optional<std::uint32_t> openDataChannel(std::optional<std::uint32_t> index);
+    void serveDataChannel(std::uint32_t opened, Origin origin);
+    void finishConnect(std::optional<std::uint32_t> index, Origin origin, bool opened);
+    // Opens entry index of uartBoard in bit-bang mode; false, and closed, when either is refused.
+    bool openControlChannel(std::uint32_t index);
+    // True when the status bar's refresh after it rebuilt every panel.
+    bool disconnect();
+    // Lists the devices on channel and returns the entry of device, if it is listed whole.
+    std::optional<std::uint32_t> findDevice(CUart& channel, const Identity& device) const;
+
+    CUart& uartTerminal_;
+    CUart& uartBoard_;
+    CUart& uartList_;
+    int& terminalOnly_;
+    QTimer& timer1_;
+    QTimer& timerReconnect_;
+    const Steps steps_;
+    // The open connection's device, kept until the connection ends; the device a lost connection
+    // waits for while "Reconnect When Back" is on.
+    std::optional<Identity> connectedDevice_;
+    std::optional<Identity> awaitedDevice_;
+    // Tells the reconnect's looks when an awaited network port takes connections again.
+    PortProbe portProbe_;
+    std::int32_t timerTicks_ = 0;
+    // Timer1 was stopped by its own tick, not by anybody else.
+    bool timerResting_ = false;
+};
+
+#endif
