@@ -5,81 +5,26 @@
 // its idle wait when the next key comes.
 #include "BenchConnection.h"
 #include "BenchPlatform.h"
+#include "FarEndReader.h"
 #include "Formquarn.h"
 #include "FormquarnUi.h"
+#include "Percentile.h"
 #include "QuarnApplication.h"
 #include "TerminalView.h"
 
 #include <QRandomGenerator>
 #include <QtTest>
 #include <algorithm>
-#include <atomic>
 #include <chrono>
-#include <condition_variable>
 #include <cstdio>
-#include <mutex>
-#include <poll.h>
-#include <thread>
-#include <unistd.h>
 #include <vector>
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
+using Clock = FarEndReader::Clock;
 
 constexpr int kKeys = 1000;
 constexpr std::chrono::seconds kArrivalWait{2};
-
-// Stamps each byte as it reaches the far end.
-class FarEndReader {
-public:
-    explicit FarEndReader(int fd) : fd(fd), arrivals(kKeys), thread([this] { run(); }) {}
-    ~FarEndReader()
-    {
-        stop = true;
-        thread.join();
-    }
-
-    // Blocks rather than spins: a spinning caller would take the processor that the transmit
-    // worker needs, and measure itself.
-    bool waitForCount(int wanted, Clock::time_point deadline)
-    {
-        std::unique_lock lock(mutex);
-        return arrived.wait_until(lock, deadline, [&] { return count >= wanted; });
-    }
-    Clock::time_point arrival(int index) const { return arrivals[std::size_t(index)]; }
-
-private:
-    void run()
-    {
-        while (!stop && count < kKeys) {
-            pollfd event{fd, POLLIN, 0};
-            if (poll(&event, 1, 10) <= 0)
-                continue;
-            char bytes[256];
-            const ssize_t got = ::read(fd, bytes, sizeof bytes);
-            const Clock::time_point now = Clock::now();
-            std::lock_guard lock(mutex);
-            for (ssize_t i = 0; i < got && count < kKeys; ++i)
-                arrivals[std::size_t(count++)] = now;
-            arrived.notify_one();
-        }
-    }
-
-    const int fd;
-    std::vector<Clock::time_point> arrivals;
-    std::mutex mutex;
-    std::condition_variable arrived;
-    int count = 0;
-    std::atomic<bool> stop{false};
-    std::thread thread;
-};
-
-double percentile(std::vector<double> values, double share)
-{
-    std::sort(values.begin(), values.end());
-    return values[std::min(values.size() - 1, std::size_t(share * double(values.size())))];
-}
 
 } // namespace
 
@@ -97,7 +42,7 @@ int main(int, char* argv[])
     }
     QTest::qWait(300);
 
-    FarEndReader reader(connection.farEnd()->farEnd());
+    FarEndReader reader(connection.farEnd()->farEnd(), kKeys);
     std::vector<double> latencies;
     for (int key = 0; key < kKeys; ++key) {
         QTest::qWait(2 + QRandomGenerator::global()->bounded(4));

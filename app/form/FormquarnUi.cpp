@@ -9,6 +9,7 @@
 #include "RibbonPager.h"
 #include "RibbonPictures.h"
 #include "RibbonStyle.h"
+#include "SendBar.h"
 #include "StatusPanel.h"
 #include "TerminalView.h"
 
@@ -302,6 +303,10 @@ void FormquarnUi::setupUi(QMainWindow* window)
     buttonCRLF = checkBox(tbBoard, QStringLiteral("Use CR LF"), "buttonCRLF");
     buttonAnsiColours = checkBox(tbBoard, QStringLiteral("ANSI Colours"), "buttonAnsiColours");
     buttonTimeStamps = checkBox(tbBoard, QStringLiteral("Time Stamps"), "buttonTimeStamps");
+    buttonAnsiColours->setToolTip(
+        QStringLiteral("Colours in the text view; the Console page always has its own"));
+    buttonTimeStamps->setToolTip(
+        QStringLiteral("Stamps in the text and hex views; never on the Console page"));
 
     tbSettings = addGroup(pageTerminal, QStringLiteral("Configuration"), "tbSettings");
     rowLayout(tbSettings);
@@ -437,6 +442,10 @@ void FormquarnUi::setupUi(QMainWindow* window)
         menuConfiguration, QStringLiteral("UART 4800, 8, 1, N, No Flow Control"), "menuPresetNoFlowControl");
     menuFilePage = menuItem(menuButtonBig, QStringLiteral("File Page"), "menuFilePage");
     menuFilePage->setCheckable(true);
+    menuConsolePage = menuItem(menuButtonBig, QStringLiteral("Console Page"), "menuConsolePage");
+    menuConsolePage->setCheckable(true);
+    menuSendBar = menuItem(menuButtonBig, QStringLiteral("Send Bar"), "menuSendBar");
+    menuSendBar->setCheckable(true);
     menuAbout = menuItem(menuButtonBig, QStringLiteral("About..."), "menuAbout");
     QAction* exitRow = nullptr;
     menuButtonBigExit = addMenuButton(menuButtonBig, QStringLiteral("Exit"), exitRow, "menuButtonBigExit");
@@ -455,6 +464,9 @@ void FormquarnUi::setupUi(QMainWindow* window)
                           QStringLiteral("Received hex"));
     new HiddenViewSizer({memoText, memoHex}, tabPagerClient);
     centralLayout->addWidget(tabPagerClient, 1);
+    sendBar = named(new SendBar(central), "sendBar");
+    sendBar->hide();
+    centralLayout->addWidget(sendBar);
 
     popupMemoTextContext = named(new QMenu(window), "popupMemoTextContext");
     Copy1 = menuItem(popupMemoTextContext, QStringLiteral("&Copy"), "Copy1");

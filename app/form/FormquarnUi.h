@@ -26,6 +26,7 @@ class QWidget;
 class LineSignals;
 class RibbonGroup;
 class RibbonPager;
+class SendBar;
 class TerminalView;
 
 // The window's definition: every control with its start properties, as a form designer holds it.
@@ -125,6 +126,9 @@ public:
     QLabel* labelSendCharDelay = nullptr;
     QSpinBox* editSendCharDelay = nullptr;
 
+    // Under the client tab pager while "Send Bar" is ticked.
+    SendBar* sendBar = nullptr;
+
     // The status bar's six panels: "Terminal:", terminal state, "Board Control:", board state,
     // "File:" and file name (the last two drawn disabled).
     std::array<StatusPanel*, 6> statusPanels{};
@@ -145,6 +149,9 @@ public:
     QAction* menuPresetNoFlowControl = nullptr;
     // Shows the File page and lets data move through its streams.
     QAction* menuFilePage = nullptr;
+    QAction* menuConsolePage = nullptr;
+    // Shows the send bar under the views.
+    QAction* menuSendBar = nullptr;
     QAction* menuAbout = nullptr;
     QPushButton* menuButtonBigExit = nullptr;
 

@@ -59,6 +59,12 @@ QList<SettingsDocument::Element> MacroSettings::toElements(const QList<Macro>& m
 MacroSettings::Loaded MacroSettings::fromChild(const SettingsDocument::Child& child)
 {
     Loaded loaded;
+    if (child.elements.isEmpty() && !child.text.trimmed().isEmpty()) {
+        loaded.readable = false;
+        loaded.problems.append(QStringLiteral(
+            "\"Macros\" holds text instead of \"Macro\" elements; the macros stay as they are."));
+        return loaded;
+    }
     for (qsizetype i = 0; i < child.elements.size(); ++i) {
         auto [macro, problem] = macroOf(child.elements.at(i), i + 1);
         if (!problem.isEmpty()) {

@@ -13,6 +13,8 @@
 class MacroSettings {
 public:
     struct Loaded {
+        // False when the element holds no macros but text: the macros in use stay.
+        bool readable = true;
         QList<Macro> macros;
         // One message for each element left out, naming its macro.
         QStringList problems;

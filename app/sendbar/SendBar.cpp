@@ -7,11 +7,12 @@
 #include "MacroPlayer.h"
 #include "SendOutlet.h"
 
-#include <QAction>
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QHBoxLayout>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QToolButton>
@@ -31,11 +32,15 @@ QString buttonText(const QString& name)
 SendBar::SendBar(QWidget* parent) : QWidget(parent), player(new MacroPlayer(this))
 {
     setAccessibleName(QStringLiteral("Send Bar"));
+    // Its own height, whatever the window's: the window grows by it.
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     field = new QLineEdit(this);
     field->setAccessibleName(QStringLiteral("Send Line"));
     field->setPlaceholderText(QStringLiteral("Line to send"));
     field->installEventFilter(this);
+    auto* lineEndLabel = new QLabel(QStringLiteral("Line End:"), this);
     lineEnds = new QComboBox(this);
+    lineEndLabel->setBuddy(lineEnds);
     lineEnds->setAccessibleName(QStringLiteral("Line End"));
     lineEnds->addItems(LineEnd::names());
     lineEnds->setCurrentIndex(LineEnd::kStartKind);
@@ -46,9 +51,15 @@ SendBar::SendBar(QWidget* parent) : QWidget(parent), player(new MacroPlayer(this
     macrosButton = new QPushButton(QStringLiteral("Macros..."), this);
     macrosButton->setAccessibleName(QStringLiteral("Macros..."));
 
+    // Clicking these leaves the keyboard where the user was typing, the field or a view.
+    for (QWidget* control : {static_cast<QWidget*>(lineEnds), static_cast<QWidget*>(hex),
+                             static_cast<QWidget*>(sendButton), static_cast<QWidget*>(macrosButton)})
+        control->setFocusPolicy(Qt::TabFocus);
+
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(4, 2, 4, 2);
     layout->addWidget(field, 1);
+    layout->addWidget(lineEndLabel);
     layout->addWidget(lineEnds);
     layout->addWidget(hex);
     layout->addWidget(sendButton);
@@ -56,15 +67,6 @@ SendBar::SendBar(QWidget* parent) : QWidget(parent), player(new MacroPlayer(this
     macroRow->setSpacing(2);
     layout->addLayout(macroRow);
     layout->addWidget(macrosButton);
-
-    // The shortcuts live with the bar, so they are gone with it when it is hidden.
-    for (int position = 0; position < Macro::kMaxCount; ++position) {
-        auto* press = new QAction(this);
-        press->setShortcut(QKeySequence(Qt::CTRL | Qt::Key(Qt::Key_F1 + position)));
-        press->setShortcutContext(Qt::WindowShortcut);
-        connect(press, &QAction::triggered, this, [this, position] { pressMacro(position); });
-        addAction(press);
-    }
 
     connect(field, &QLineEdit::returnPressed, this, &SendBar::send);
     connect(sendButton, &QPushButton::clicked, this, &SendBar::send);
@@ -130,8 +132,32 @@ void SendBar::editMacros()
         setMacros(dialog.macros());
 }
 
+void SendBar::showInWindow(bool shown)
+{
+    if (shown != isHidden())
+        return;
+    if (!shown)
+        player->stopAll();
+    // Ctrl+F1 to Ctrl+F12 are the macros' before any widget's, the console's and the views'
+    // included, but only while the bar is there.
+    if (shown)
+        qApp->installEventFilter(this);
+    else
+        qApp->removeEventFilter(this);
+    const int grown = shown ? sizeHint().height() : -height();
+    setVisible(shown);
+    QWidget* top = window();
+    top->resize(top->width(), top->height() + grown);
+}
+
 bool SendBar::eventFilter(QObject* watched, QEvent* event)
 {
+    if (const int position = macroKey(watched, event); position >= 0) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        if (event->type() == QEvent::KeyPress && !key->isAutoRepeat())
+            pressMacro(position);
+        return true;
+    }
     if (watched == field && event->type() == QEvent::KeyPress) {
         const auto* key = static_cast<QKeyEvent*>(event);
         if (key->modifiers() == Qt::NoModifier || key->modifiers() == Qt::KeypadModifier) {
@@ -148,6 +174,19 @@ bool SendBar::eventFilter(QObject* watched, QEvent* event)
         }
     }
     return QWidget::eventFilter(watched, event);
+}
+
+int SendBar::macroKey(QObject* watched, QEvent* event) const
+{
+    if (event->type() != QEvent::ShortcutOverride && event->type() != QEvent::KeyPress)
+        return -1;
+    const auto* key = static_cast<QKeyEvent*>(event);
+    const int position = key->key() - Qt::Key_F1;
+    if ((key->modifiers() & ~Qt::KeypadModifier) != Qt::ControlModifier || position < 0 ||
+        position >= macros().size())
+        return -1;
+    const auto* widget = qobject_cast<const QWidget*>(watched);
+    return widget && widget->window() == window() ? position : -1;
 }
 
 void SendBar::showMacroButtons()

@@ -19,7 +19,7 @@ class SendOutlet;
 
 // The bar under the terminal views: a line sent with the chosen line end or given as hex bytes,
 // the lines sent this run behind Up and Down, and the macros' buttons, pressed also with
-// Ctrl+F1 to Ctrl+F12 anywhere in its window.
+// Ctrl+F1 to Ctrl+F12 anywhere in its window while it is shown.
 class SendBar : public QWidget {
     Q_OBJECT
 public:
@@ -37,6 +37,9 @@ public:
     void send();
     void pressMacro(int position);
     void editMacros();
+    // Shows or hides the bar, its window growing or shrinking by the bar's height so the views
+    // keep theirs. Hiding it stops every repeat.
+    void showInWindow(bool shown);
 
     QLineEdit* lineField() const { return field; }
     QComboBox* lineEndList() const { return lineEnds; }
@@ -47,6 +50,8 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // The macro a key event presses (Ctrl+F1 to Ctrl+F12 in the bar's window), or -1.
+    int macroKey(QObject* watched, QEvent* event) const;
     void showMacroButtons();
     void showRepeating(int position, bool repeating);
     void markField(const QString& problem);

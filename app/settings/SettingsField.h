@@ -2,18 +2,24 @@
 #ifndef SETTINGSFIELD_H
 #define SETTINGSFIELD_H
 
+#include "SettingsDocument.h"
+
 #include <QString>
+#include <QStringList>
 #include <functional>
 
 class QComboBox;
 class QSpinBox;
 
 // One child of the settings file and the control behind it: how its text is read from the
-// control, and how a file's text is put back.
+// control, and how a file's text is put back. A child of elements has the last two instead;
+// putting them back tells what was left out.
 struct SettingsField {
     QString name;
     std::function<QString()> value;
     std::function<void(const QString&)> apply;
+    std::function<QList<SettingsDocument::Element>()> elements = nullptr;
+    std::function<QStringList(const SettingsDocument::Child&)> applyElements = nullptr;
 
     static QString onOff(bool on);
     static bool isOn(const QString& text);

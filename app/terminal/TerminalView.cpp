@@ -1,12 +1,12 @@
 // SPDX-License-Identifier: MIT
 #include "TerminalView.h"
 
+#include "TerminalFont.h"
 #include "TerminalViewAccessible.h"
 #include "TypedKeys.h"
 
 #include <QAccessible>
 #include <QClipboard>
-#include <QFontDatabase>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QPainter>
@@ -23,18 +23,6 @@ constexpr int kFontPixelSize = 11;
 constexpr int kCaretWidth = 2;
 constexpr std::chrono::milliseconds kRepaintInterval{16};
 
-QFont terminalFont()
-{
-    const QString preferred = QStringLiteral("Courier New");
-    QFont font = QFontDatabase::hasFamily(preferred) ? QFont(preferred)
-                                                     : QFontDatabase::systemFont(QFontDatabase::FixedFont);
-    font.setPixelSize(kFontPixelSize);
-    font.setStyleHint(QFont::TypeWriter);
-    font.setFixedPitch(true);
-    font.setKerning(false);
-    return font;
-}
-
 bool containsLineBreak(QStringView text)
 {
     return text.contains(TerminalLines::kLineBreak);
@@ -50,7 +38,7 @@ TerminalView::TerminalView(QWidget* parent) : QAbstractScrollArea(parent)
     }();
     Q_UNUSED(factoryInstalled);
 
-    setFont(terminalFont());
+    setFont(terminalFont(kFontPixelSize));
     rowPainter.setFont(font());
 
     // An always-present bar keeps the wrap width from changing as the text grows past one page.

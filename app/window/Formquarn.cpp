@@ -4,6 +4,7 @@
 #include "BreakHold.h"
 #include "ClickableSubMenus.h"
 #include "Connection.h"
+#include "ConsolePage.h"
 #include "FileStreams.h"
 #include "FormquarnUi.h"
 #include "LineSignals.h"
@@ -12,7 +13,9 @@
 #include "QuarnApplication.h"
 #include "ReceiveRoute.h"
 #include "RibbonPager.h"
+#include "SendBar.h"
 #include "SendPath.h"
+#include "SendPathOutlet.h"
 #include "TerminalRenderer.h"
 #include "TerminalView.h"
 #include "TransferWorkers.h"
@@ -41,10 +44,18 @@ TForm1::TForm1(QWidget* parent)
     ui->setupUi(this);
     render = std::make_unique<TerminalRenderer>(*ui->memoText, *ui->memoHex, useCrLf, readClock);
     sendPath = std::make_unique<SendPath>();
+    sendBarOutlet = std::make_unique<SendPathOutlet>(*sendPath, [this](const QByteArray& bytes) {
+        if (localEcho)
+            render->echoPaste(QString::fromUtf8(bytes));
+        render->showEnd();
+    });
     files = std::make_unique<FileStreams>(sendFile, receiveFile, logFile, *sendPath, useCrLf);
     receiveRoute = std::make_unique<ReceiveRoute>(*render);
     // The files take each block before the views, so nothing that holds the views back delays them.
     receiveRoute->addTap(*files);
+    console = std::make_unique<ConsolePage>(*ui->tabPagerClient, QList<QWidget*>{ui->memoText, ui->memoHex},
+                                            useCrLf, localEcho);
+    receiveRoute->addTap(*console);
     transferWorkers = std::make_unique<TransferWorkers>(
         uartTerminal, inThread, outThread, this, [this](const ReceivedBlock& block) { ReceiveBlock(block); },
         readClock, [this] { ShowCurrentFailure(); });
@@ -86,6 +97,9 @@ TForm1::TForm1(QWidget* parent)
     connect(ui->menuButtonBigExit, &QPushButton::clicked, this, &TForm1::menuButtonBigButtons0Click);
     connect(ui->menuAbout, &QAction::triggered, this, &TForm1::menuButtonBigMenuItems4Click);
     connect(ui->menuFilePage, &QAction::triggered, this, &TForm1::menuFilePageClick);
+    connect(ui->menuConsolePage, &QAction::triggered, this, &TForm1::menuConsolePageClick);
+    connect(console.get(), &ConsolePage::sending, this, &TForm1::ConsoleSend);
+    connect(ui->menuSendBar, &QAction::triggered, this, &TForm1::menuSendBarClick);
     // The application button opens its menu itself; the connect lists are refilled just before.
     connect(ui->menuButtonBig, &QMenu::aboutToShow, this, &TForm1::buttonBigClick);
     connect(ui->buttonConnect, &QToolButton::clicked, this, &TForm1::buttonConnectClick);

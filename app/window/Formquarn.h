@@ -18,6 +18,7 @@ class FormquarnUi;
 struct FileDialogDefinition;
 class BreakHold;
 class Connection;
+class ConsolePage;
 class FileStreams;
 class LineWatch;
 class QAction;
@@ -25,6 +26,7 @@ class QFile;
 class QMenu;
 class ReceiveRoute;
 class SendPath;
+class SendPathOutlet;
 class TerminalRenderer;
 class TInThread;
 class TOutThread;
@@ -59,6 +61,8 @@ public:
     std::function<std::chrono::system_clock::time_point()> readClock = &std::chrono::system_clock::now;
     // What received and echoed bytes do to the views, "Hold" included.
     std::unique_ptr<TerminalRenderer> render;
+    // The "Console Page" and its terminal.
+    std::unique_ptr<ConsolePage> console;
 
     // Application shell (Formquarn.cpp).
     void menuButtonBigButtons0Click();
@@ -73,6 +77,11 @@ public:
                          std::chrono::system_clock::time_point readAt);
     void DisplayEcho(std::uint8_t byte);
     void AppendByte(std::uint8_t byte);
+    void menuConsolePageClick();
+    // Turns the console page on and brings it on top ("--console").
+    void ShowConsolePage();
+    // The console's keys, pastes and answers, while connected.
+    void ConsoleSend(const QByteArray& bytes);
 
     // Hold (Formquarn_render.cpp): while "Hold" is down, what would change the views waits.
     void buttonHoldToggled(bool down);
@@ -141,6 +150,8 @@ public:
 
     // File page and its streams (Formquarn_status.cpp).
     void menuFilePageClick();
+    // The send bar under the views (Formquarn_input.cpp).
+    void menuSendBarClick();
     // As "Stop" does; nothing when the stream is not open.
     void StopFileStream(FileKind kind);
     // Asks for a file name, empty when cancelled; tests put their own choice here.
@@ -218,6 +229,8 @@ private:
 
     // The one way bytes go to the device, the file streams, and the road of a received block.
     std::unique_ptr<SendPath> sendPath;
+    // The send bar's way into it while connected.
+    std::unique_ptr<SendPathOutlet> sendBarOutlet;
     std::unique_ptr<FileStreams> files;
     std::unique_ptr<ReceiveRoute> receiveRoute;
 

@@ -1,7 +1,10 @@
 // SPDX-License-Identifier: MIT
 #include "Formquarn.h"
 
+#include "ConsolePage.h"
+#include "ConsoleView.h"
 #include "FormquarnUi.h"
+#include "SendBar.h"
 #include "SendPath.h"
 #include "TerminalRenderer.h"
 #include "TerminalSearch.h"
@@ -29,6 +32,16 @@ void showNoMatch(QLineEdit* field, bool noMatch)
     field->style()->polish(field);
 }
 
+// The match after (or before) the selection of a text, hex or console view.
+template <class View>
+TerminalSearch::Match findIn(const View& view, const std::optional<TerminalSearch>& search, bool next)
+{
+    if (!search)
+        return {};
+    return search->find(view.text(), view.selectionStart(), view.selectionLength(),
+                        next ? TerminalSearch::Direction::Next : TerminalSearch::Direction::Previous);
+}
+
 } // namespace
 
 void TForm1::memoTextKeyPress(QChar key)
@@ -48,6 +61,11 @@ void TForm1::memoHexKeyPress(QChar key)
 
 void TForm1::buttonPasteClick()
 {
+    if (console->isOnTop()) {
+        console->consoleView()->paste();
+        FocusActiveView();
+        return;
+    }
     const QString text = QGuiApplication::clipboard()->text();
     if (localEcho)
         render->echoPaste(text);
@@ -59,6 +77,11 @@ void TForm1::buttonPasteClick()
     FocusActiveView();
 }
 
+void TForm1::menuSendBarClick()
+{
+    ui->sendBar->showInWindow(ui->menuSendBar->isChecked());
+}
+
 void TForm1::SendBytes(const QByteArray& bytes)
 {
     sendPath->offer(bytes);
@@ -66,13 +89,19 @@ void TForm1::SendBytes(const QByteArray& bytes)
 
 void TForm1::buttonCopyClick()
 {
-    ui->memoText->copy();
+    if (console->isOnTop())
+        console->consoleView()->copy();
+    else
+        ui->memoText->copy();
     FocusActiveView();
 }
 
 void TForm1::buttonClearClick()
 {
-    render->clear();
+    if (console->isOnTop())
+        console->consoleView()->clear();
+    else
+        render->clear();
     FocusActiveView();
 }
 
@@ -98,6 +127,8 @@ void TForm1::FocusActiveView()
         ui->memoText->setFocus();
     else if (page == ui->tabPagerHex)
         ui->memoHex->setFocus();
+    else if (console->isOnTop())
+        console->consoleView()->setFocus();
 }
 
 void TForm1::buttonFindNextClick()
@@ -121,16 +152,18 @@ void TForm1::FindInActiveView(bool next)
         showNoMatch(ui->editFind, false);
         return;
     }
+    ConsoleView* consoleView = console->isOnTop() ? console->consoleView() : nullptr;
     const TerminalSearch::Match match =
-        search ? search->find(view->text(), view->selectionStart(), view->selectionLength(),
-                              next ? TerminalSearch::Direction::Next : TerminalSearch::Direction::Previous)
-               : TerminalSearch::Match{};
+        consoleView ? findIn(*consoleView, search, next) : findIn(*view, search, next);
     showNoMatch(ui->editFind, !match.found());
     if (!match.found())
         return;
     // Held first, so nothing received moves the match away.
     ui->buttonHold->setChecked(true);
-    view->setSelection(match.start, match.length);
+    if (consoleView)
+        consoleView->setSelection(match.start, match.length);
+    else
+        view->setSelection(match.start, match.length);
 }
 
 void TForm1::editFindEdited()

@@ -1,12 +1,16 @@
 // SPDX-License-Identifier: MIT
 #include "Formquarn.h"
 
+#include "ConsolePage.h"
 #include "FormquarnUi.h"
 #include "ReceiveRoute.h"
+#include "SendBar.h"
 #include "SendPath.h"
+#include "SendPathOutlet.h"
 #include "TerminalRenderer.h"
 #include "TransferWorkers.h"
 
+#include <QAction>
 #include <QLabel>
 #include <QTimer>
 
@@ -39,6 +43,7 @@ void TForm1::AppendByte(std::uint8_t byte)
 void TForm1::buttonHoldToggled(bool down)
 {
     render->setHolding(down);
+    console->setHolding(down);
     UpdateHoldStatus();
 }
 
@@ -54,11 +59,31 @@ void TForm1::StartThreads()
 {
     transferWorkers->start();
     sendPath->attach(outThread);
+    ui->sendBar->setOutlet(sendBarOutlet.get());
 }
 
 void TForm1::StopThreads()
 {
     transferWorkers->stop();
+    ui->sendBar->setOutlet(nullptr);
     // What was typed or pasted for this connection must not go out on the next one.
     sendPath->detach();
+}
+
+void TForm1::menuConsolePageClick()
+{
+    console->setShown(ui->menuConsolePage->isChecked());
+    FocusActiveView();
+}
+
+void TForm1::ShowConsolePage()
+{
+    ui->menuConsolePage->setChecked(true);
+    menuConsolePageClick();
+}
+
+void TForm1::ConsoleSend(const QByteArray& bytes)
+{
+    if (!outThread.isNull())
+        SendBytes(bytes);
 }

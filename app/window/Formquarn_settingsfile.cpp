@@ -1,7 +1,11 @@
 // SPDX-License-Identifier: MIT
 #include "Formquarn.h"
 
+#include "ConsolePage.h"
+#include "ConsoleView.h"
 #include "FormquarnUi.h"
+#include "MacroSettings.h"
+#include "SendBar.h"
 #include "SettingsField.h"
 #include "SettingsFile.h"
 
@@ -17,9 +21,9 @@ namespace {
 
 // In the order they are written; read in the same order, so the connect mode comes after the
 // board controls and its handler sets their enabled state. The reconnect item follows the
-// thirteen settings that older files hold; the File page's, the time stamps, the added ports and
-// the colours follow it.
-std::array<SettingsField, 20> settingsFields(TForm1& form)
+// thirteen settings that older files hold; the File page's, the time stamps, the added ports, the
+// colours, the console's and the send bar's follow it.
+std::array<SettingsField, 27> settingsFields(TForm1& form)
 {
     FormquarnUi& ui = *form.ui;
     return {{
@@ -63,6 +67,40 @@ std::array<SettingsField, 20> settingsFields(TForm1& form)
          [&form](const QString& text) { form.AddPorts(text); }},
         SettingsField::check(QStringLiteral("AnsiColours"), ui.buttonAnsiColours,
                              [&form] { form.onButtonDisplayAnsiColours(); }),
+        SettingsField::check(QStringLiteral("ConsolePage"), ui.menuConsolePage,
+                             [&form] { form.menuConsolePageClick(); }),
+        {QStringLiteral("BackspaceSends"),
+         [&form] { return form.console->backspaceSendsBs() ? QStringLiteral("bs") : QStringLiteral("del"); },
+         [&form](const QString& text) {
+             if (text == u"bs" || text == u"del")
+                 form.console->setBackspaceSendsBs(text == u"bs");
+         }},
+        {QStringLiteral("ConsoleFontSize"),
+         [&form] { return QString::number(form.console->fontPixelSize()); },
+         [&form](const QString& text) {
+             bool ok = false;
+             const int size = text.toInt(&ok);
+             if (ok && size >= ConsoleView::kSmallestFontPixelSize &&
+                 size <= ConsoleView::kLargestFontPixelSize)
+                 form.console->setFontPixelSize(size);
+         }},
+        SettingsField::check(QStringLiteral("SendBar"), ui.menuSendBar,
+                             [&form] { form.menuSendBarClick(); }),
+        // A line end the list does not hold leaves it as it is.
+        {QStringLiteral("LineEnd"), [&ui] { return ui.sendBar->lineEndList()->currentText(); },
+         [&ui](const QString& text) {
+             if (const int index = ui.sendBar->lineEndList()->findText(text); index >= 0)
+                 ui.sendBar->lineEndList()->setCurrentIndex(index);
+         }},
+        SettingsField::check(QStringLiteral("SendHex"), ui.sendBar->hexBox()),
+        {MacroSettings::kElementName, nullptr, nullptr,
+         [&ui] { return MacroSettings::toElements(ui.sendBar->macros()); },
+         [&ui](const SettingsDocument::Child& child) {
+             const MacroSettings::Loaded loaded = MacroSettings::fromChild(child);
+             if (loaded.readable)
+                 ui.sendBar->setMacros(loaded.macros);
+             return loaded.problems;
+         }},
     }};
 }
 
@@ -73,8 +111,12 @@ void TForm1::SaveSettingsFile(const QString& path)
     if (path.isEmpty())
         return;
     SettingsDocument document;
-    for (const SettingsField& field : settingsFields(*this))
-        document.append(field.name, field.value());
+    for (const SettingsField& field : settingsFields(*this)) {
+        if (field.elements)
+            document.append(field.name, field.elements());
+        else
+            document.append(field.name, field.value());
+    }
     if (!SettingsFile::write(path, document))
         ShowError(SettingsFile::cannotOpen(path));
 }
@@ -88,10 +130,15 @@ void TForm1::LoadSettingsFile(const QString& path)
         ShowError(file.failure);
         return;
     }
+    QStringList leftOut;
     for (const SettingsField& field : settingsFields(*this)) {
         const SettingsDocument::Child* child = file.document->find(field.name);
         if (!child)
             continue;
+        if (field.applyElements) {
+            leftOut += field.applyElements(*child);
+            continue;
+        }
         if (!child->plainText) {
             // The values before this one stay applied.
             ShowError(SettingsFile::cannotOpen(path));
@@ -99,6 +146,8 @@ void TForm1::LoadSettingsFile(const QString& path)
         }
         field.apply(child->text);
     }
+    if (!leftOut.isEmpty())
+        ShowError(leftOut.join(QLatin1Char('\n')));
 }
 
 void TForm1::buttonSaveSettingsClick()

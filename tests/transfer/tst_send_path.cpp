@@ -146,6 +146,27 @@ private slots:
         path->attach(&next);
         QCOMPARE(next.Room(), std::uint32_t(kTransferBufferSize));
     }
+
+    // What a repeating sender asks before each turn.
+    void tellsWhetherAnOfferStillWaits()
+    {
+        const SendPath::Position waitingAlone = path->offer("w");
+        QVERIFY(path->isQueued(waitingAlone));
+        path->attach(out.get());
+        QVERIFY(!path->isQueued(waitingAlone));
+        const SendPath::Position bulk = path->offer(QByteArray(2 * kTransferBufferSize, 'x'));
+        const SendPath::Position behind = path->offer("m");
+        QCOMPARE(behind, bulk + 1);
+        QVERIFY(path->isQueued(bulk));
+        QVERIFY(path->isQueued(behind));
+        drain();
+        QVERIFY(!path->isQueued(behind));
+
+        // Dropped with the connection counts as gone, so a new offer is not held behind it.
+        const SendPath::Position dropped = path->offer(QByteArray(2 * kTransferBufferSize, 'y'));
+        path->detach();
+        QVERIFY(!path->isQueued(dropped));
+    }
 };
 
 QTEST_MAIN(tst_send_path)

@@ -40,6 +40,20 @@ private slots:
         queue.append("xy");
         QCOMPARE(queue.front(), QByteArrayView("xy"));
     }
+
+    void countsWhatLeft()
+    {
+        TransmitQueue queue;
+        queue.append("abc");
+        queue.drop(2);
+        QCOMPARE(queue.leftCount(), 2u);
+        queue.drop(5);
+        QCOMPARE(queue.leftCount(), 3u);
+        queue.append("defg");
+        queue.drop(1);
+        queue.clear();
+        QCOMPARE(queue.leftCount(), 7u);
+    }
 };
 
 QTEST_GUILESS_MAIN(tst_transmit_queue)

@@ -26,12 +26,19 @@ void SendPath::detach()
     aheadOfSource = 0;
 }
 
-void SendPath::offer(const QByteArray& bytes)
+SendPath::Position SendPath::offer(const QByteArray& bytes)
 {
     // A long paste drains at the line's pace while the window goes on; keys typed meanwhile
     // queue behind it.
     queue->append(bytes);
+    const Position end = queue->leftCount() + std::uint64_t(queue->size());
     feed();
+    return end;
+}
+
+bool SendPath::isQueued(Position end) const
+{
+    return queue->leftCount() < end;
 }
 
 void SendPath::beginSource(SendSource& source)

@@ -28,7 +28,12 @@ public:
     // The worker is stopping: the bytes still waiting were for its connection only.
     void detach();
 
-    void offer(const QByteArray& bytes);
+    // Where an offer ends in the stream of all bytes offered.
+    using Position = std::uint64_t;
+    Position offer(const QByteArray& bytes);
+    // True while bytes before that position still wait to be handed to the worker: a repeating
+    // sender skips a turn rather than pile up behind a device that does not read.
+    bool isQueued(Position end) const;
     // source outlives its run, which lasts until endSource().
     void beginSource(SendSource& source);
     void endSource();

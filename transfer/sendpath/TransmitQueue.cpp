@@ -25,6 +25,7 @@ void TransmitQueue::drop(qsizetype count)
     count = std::clamp<qsizetype>(count, 0, pieces.front().size() - taken);
     taken += count;
     total -= count;
+    left += std::uint64_t(count);
     if (taken == pieces.front().size()) {
         pieces.pop_front();
         taken = 0;
@@ -34,6 +35,7 @@ void TransmitQueue::drop(qsizetype count)
 void TransmitQueue::clear()
 {
     pieces.clear();
+    left += std::uint64_t(total);
     taken = 0;
     total = 0;
 }

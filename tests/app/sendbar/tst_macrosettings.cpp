@@ -33,6 +33,7 @@ private slots:
     void leavesOutInvalidMacros_data();
     void leavesOutInvalidMacros();
     void keepsTwelve();
+    void emptyClearsAndTextIsRefused();
 };
 
 void TestMacroSettings::roundTripsThroughTheFile()
@@ -123,6 +124,17 @@ void TestMacroSettings::keepsTwelve()
     QCOMPARE(loaded.macros.last().name, QStringLiteral("M12"));
     QCOMPARE(loaded.problems,
              QStringList{QStringLiteral("Macro \"M13\": the bar holds 12 macros at most.")});
+}
+
+void TestMacroSettings::emptyClearsAndTextIsRefused()
+{
+    const MacroSettings::Loaded empty = load(" \r\n ");
+    QVERIFY(empty.readable);
+    QCOMPARE(empty.macros, QList<Macro>());
+    QCOMPARE(empty.problems, QStringList());
+    const MacroSettings::Loaded text = load("reset\\r");
+    QVERIFY(!text.readable);
+    QCOMPARE(text.problems.size(), 1);
 }
 
 QTEST_GUILESS_MAIN(TestMacroSettings)

@@ -25,7 +25,7 @@ struct Bar {
     Bar()
     {
         bar.setOutlet(&outlet);
-        bar.show();
+        bar.showInWindow(true);
         bar.activateWindow();
         // The focus checks need the bar's window to be the active one.
         if (!QTest::qWaitForWindowActive(&bar))

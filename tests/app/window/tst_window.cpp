@@ -445,7 +445,7 @@ void TestWindow::applicationMenu()
     FormquarnUi& u = ui();
     QCOMPARE(entryTexts(u.menuButtonBig),
              (QStringList{"Connect Quarn >", "Connect UART >", "-", "Disconnect", "Configuration... >",
-                          "File Page", "About...", "[buttons]"}));
+                          "File Page", "Console Page", "Send Bar", "About...", "[buttons]"}));
     QCOMPARE(entryTexts(u.menuConnectQuarn), QStringList{"#Available Boards:"});
     QCOMPARE(entryTexts(u.menuConnectUart), QStringList{"#Available Devices:"});
     QCOMPARE(entryTexts(u.menuConfiguration),

@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: MIT
+#include "MacroSettings.h"
 #include "SettingsDocument.h"
 
 #include <cstdint>
@@ -11,6 +12,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const QByteArray bytes = QByteArray::fromRawData(reinterpret_cast<const char*>(data), qsizetype(size));
     if (document.parse(bytes) != SettingsDocument::ParseResult::Parsed)
         return 0;
+    for (const SettingsDocument::Child& child : document.children()) {
+        const MacroSettings::Loaded loaded = MacroSettings::fromChild(child);
+        for (const Macro& macro : loaded.macros) {
+            if (!macro.problem().isEmpty())
+                std::abort();
+        }
+    }
     const std::optional<QByteArray> xml = document.toXml();
     if (!xml)
         return 0;

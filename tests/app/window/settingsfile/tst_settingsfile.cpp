@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: MIT
+#include "ConsolePage.h"
 #include "Formquarn.h"
 #include "FormquarnUi.h"
 #include "ModalResponder.h"
@@ -92,16 +93,39 @@ Controls controls(TForm1& form)
         {"TimeStamps", checkState(ui.buttonTimeStamps)},
         {"Ports", form.addedPorts.text()},
         {"AnsiColours", checkState(ui.buttonAnsiColours)},
+        {"ConsolePage", checkState(ui.menuConsolePage)},
+        {"ConsolePageOnTop", form.console->isOnTop() ? "on" : "off"},
+        {"BackspaceSends", form.console->backspaceSendsBs() ? "bs" : "del"},
+        {"ConsoleFontSize", QString::number(form.console->fontPixelSize())},
     };
 }
 
 const Controls kDefaults{
-    {"Baud", "9600"},       {"FlowControl", "CTS/RTS"}, {"Parity", "None"},     {"StopBits", "1"},
-    {"DataBits", "8"},      {"AssertRTS", "off"},       {"AssertDTR", "off"},   {"CRLF", "off"},
-    {"LocalEcho", "on"},    {"EnableUART", "on"},       {"AssertReset", "off"}, {"AssertProg", "off"},
-    {"TerminalOnly", "0"},  {"Reconnect", "off"},       {"FilePage", "off"},    {"FilePageShown", "off"},
-    {"SendLineDelay", "0"}, {"SendCharDelay", "0"},     {"TimeStamps", "off"},  {"Ports", ""},
+    {"Baud", "9600"},
+    {"FlowControl", "CTS/RTS"},
+    {"Parity", "None"},
+    {"StopBits", "1"},
+    {"DataBits", "8"},
+    {"AssertRTS", "off"},
+    {"AssertDTR", "off"},
+    {"CRLF", "off"},
+    {"LocalEcho", "on"},
+    {"EnableUART", "on"},
+    {"AssertReset", "off"},
+    {"AssertProg", "off"},
+    {"TerminalOnly", "0"},
+    {"Reconnect", "off"},
+    {"FilePage", "off"},
+    {"FilePageShown", "off"},
+    {"SendLineDelay", "0"},
+    {"SendCharDelay", "0"},
+    {"TimeStamps", "off"},
+    {"Ports", ""},
     {"AnsiColours", "off"},
+    {"ConsolePage", "off"},
+    {"ConsolePageOnTop", "off"},
+    {"BackspaceSends", "del"},
+    {"ConsoleFontSize", "11"},
 };
 
 Controls defaultsWith(const Controls& changes)
@@ -219,6 +243,13 @@ void TestSettingsFile::savesFactoryDefaults()
                                        "  <TimeStamps>off</TimeStamps>\r\n"
                                        "  <Ports></Ports>\r\n"
                                        "  <AnsiColours>off</AnsiColours>\r\n"
+                                       "  <ConsolePage>off</ConsolePage>\r\n"
+                                       "  <BackspaceSends>del</BackspaceSends>\r\n"
+                                       "  <ConsoleFontSize>11</ConsoleFontSize>\r\n"
+                                       "  <SendBar>off</SendBar>\r\n"
+                                       "  <LineEnd>CR</LineEnd>\r\n"
+                                       "  <SendHex>off</SendHex>\r\n"
+                                       "  <Macros></Macros>\r\n"
                                        "</QUARNSettings1>\r\n"));
     QCOMPARE(responder.texts(), QStringList());
 }
@@ -244,6 +275,9 @@ void TestSettingsFile::roundTripsEveryControl()
     ui().editSendCharDelay->setValue(10000);
     ui().buttonAnsiColours->click();
     ui().buttonTimeStamps->click();
+    ui().menuConsolePage->trigger();
+    form->console->setBackspaceSendsBs(true);
+    form->console->setFontPixelSize(17);
     ModalResponder responder;
     form->AddPorts(QStringLiteral("rfc2217://[::1]:7000, /dev/ttyQUARN9"));
     const Controls saved = controls(*form);
@@ -329,6 +363,18 @@ void TestSettingsFile::load_data()
                                  << Controls{{"TimeStamps", "on"}} << QString();
     QTest::newRow("ANSI colours") << settingsXml("<AnsiColours>on</AnsiColours>")
                                   << Controls{{"AnsiColours", "on"}} << QString();
+    QTest::newRow("console page") << settingsXml(
+                                         "<ConsolePage>on</ConsolePage><BackspaceSends>bs</BackspaceSends>"
+                                         "<ConsoleFontSize>24</ConsoleFontSize>")
+                                  << Controls{{"ConsolePage", "on"},
+                                              {"ConsolePageOnTop", "on"},
+                                              {"BackspaceSends", "bs"},
+                                              {"ConsoleFontSize", "24"}}
+                                  << QString();
+    // A key or size the console does not have leaves its choice alone.
+    QTest::newRow("console choices it does not have")
+        << settingsXml("<BackspaceSends>BS</BackspaceSends><ConsoleFontSize>25</ConsoleFontSize>")
+        << Controls() << QString();
     QTest::newRow("some children") << settingsXml("<Parity>Odd</Parity><CRLF>on</CRLF>")
                                    << Controls{{"Parity", "Odd"}, {"CRLF", "on"}} << QString();
     QTest::newRow("empty root") << QByteArray("<QUARNSettings1/>") << Controls() << QString();
