@@ -2,6 +2,7 @@
 #include "Connection.h"
 
 #include "ConnectTarget.h"
+#include "OutsideText.h"
 
 #include <QTimer>
 #include <memory>
@@ -110,7 +111,8 @@ void Connection::serveDataChannel(std::uint32_t opened, Origin origin)
 {
     namedNotice_.clear();
     steps_.applySettings();
-    steps_.serve(QString::fromLocal8Bit(uartTerminal_.GetDescription(opened).get()));
+    // The window's caption, in the device's own words.
+    steps_.serve(OutsideText::shownBytes(uartTerminal_.GetDescription(opened).get()));
     connectedDevice_ = Identity{steps_.caption(uartTerminal_, opened), terminalOnly_, origin};
 }
 

@@ -25,8 +25,6 @@ constexpr int kReadRounds = 4;
 constexpr uint8_t kFlowNone = 1;
 constexpr uint8_t kFlowXonXoff = 2;
 constexpr uint8_t kFlowHardware = 3;
-constexpr uint8_t kBreakOn = 5;
-constexpr uint8_t kBreakOff = 6;
 constexpr uint8_t kDtrOn = 8;
 constexpr uint8_t kDtrOff = 9;
 constexpr uint8_t kRtsOn = 11;
@@ -408,7 +406,7 @@ ZU_STATUS NetworkPortChannel::modemStatus(uint32_t& status)
 
 ZU_STATUS NetworkPortChannel::setBreak(bool on)
 {
-    return exchangeByte(TelnetSession::kSetControl, on ? kBreakOn : kBreakOff);
+    return exchangeByte(TelnetSession::kSetControl, on ? TelnetSession::kBreakOn : TelnetSession::kBreakOff);
 }
 
 ZU_STATUS NetworkPortChannel::setBitMode(uint8_t /*mask*/, uint8_t mode)

@@ -6,6 +6,7 @@
 #include "LoopbackPorts.h"
 #include "QuarnApplication.h"
 #include "Ser2netServer.h"
+#include "SpawnedProcess.h"
 #include "TerminalView.h"
 #include "WindowTestMain.h"
 
@@ -16,7 +17,6 @@
 #include <QFile>
 #include <QLabel>
 #include <QMenu>
-#include <QProcess>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QToolButton>
@@ -27,6 +27,7 @@
 #include <memory>
 #include <mutex>
 #include <poll.h>
+#include <string>
 #include <termios.h>
 #include <thread>
 #include <unistd.h>
@@ -333,10 +334,10 @@ void TestNetworkPort::rawSocketBothWays()
     QTemporaryDir folder;
     const QString farEnd = folder.filePath(QStringLiteral("far"));
     // The pseudo-terminal first, so socat listens only once the far end is there.
-    QProcess socat;
-    socat.start(QStringLiteral("socat"),
-                {QStringLiteral("pty,raw,echo=0,link=") + farEnd,
-                 QStringLiteral("tcp-listen:%1,bind=127.0.0.1,reuseaddr").arg(port)});
+    // Spawned, not forked: a fork of this many-threaded process is what ThreadSanitizer refuses.
+    SpawnedProcess socat;
+    QVERIFY(socat.start({"socat", "pty,raw,echo=0,link=" + farEnd.toStdString(),
+                         "tcp-listen:" + std::to_string(port) + ",bind=127.0.0.1,reuseaddr"}));
     QTRY_VERIFY(QFile::exists(farEnd) && isListening(port));
     const int far =
         ::open(QFile::encodeName(farEnd).constData(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
@@ -355,8 +356,7 @@ void TestNetworkPort::rawSocketBothWays()
             return QByteArray(chunk, int(std::max<ssize_t>(got, 0)));
         });
     ::close(far);
-    socat.terminate();
-    socat.waitForFinished();
+    socat.stop();
 }
 
 void TestNetworkPort::nothingListens_data()
