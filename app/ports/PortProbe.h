@@ -32,7 +32,7 @@ public:
     std::unique_ptr<CUart> take(const std::string& description);
     // The channel as take gives it; else starts a look when none runs. Never waits.
     std::unique_ptr<CUart> opened(const std::string& description, const CUart::LineSettings& settings);
-    // The look in progress closes what it opens, and hands nothing out.
+    // The look in progress sends no further setting, closes what it opened, and hands nothing out.
     void cancel() { cancelled.store(true); }
     // What the server said as it turned the last look's open away (a busy port); empty otherwise.
     const std::string& refusal() const { return lookRefusal; }
