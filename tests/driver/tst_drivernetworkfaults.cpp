@@ -293,11 +293,12 @@ private slots:
         ScriptedServer server([&](int fd, const std::atomic<bool>& stop) { script.run(fd, stop); });
         OpenPort port(server.name("rfc2217"));
         QCOMPARE(port.status, ZU_STATUS(ZU_OK));
+        const ZU_HANDLE handle = std::exchange(port.handle, nullptr);
         std::atomic<ZU_STATUS> status{ZU_OK};
-        std::thread setter([&] { status = ZU_SetBaudRate(port.handle, 115200); });
+        std::thread setter([&] { status = ZU_SetBaudRate(handle, 115200); });
         std::this_thread::sleep_for(200ms);
         const auto closing = Clock::now();
-        QCOMPARE(ZU_Close(std::exchange(port.handle, nullptr)), ZU_STATUS(ZU_OK));
+        QCOMPARE(ZU_Close(handle), ZU_STATUS(ZU_OK));
         const auto took = Clock::now() - closing;
         setter.join();
         QCOMPARE(status.load(), ZU_STATUS(ZU_NO_ANSWER));
