@@ -123,6 +123,7 @@ TForm1::TForm1(const CommandLineOptions& options, QWidget* parent)
     // The timer may rest; a lost device must still be noticed on its next tick.
     connect(transferWorkers.get(), &TransferWorkers::channelClosed, connection.get(), &Connection::wakeTimer,
             Qt::QueuedConnection);
+    connect(connection.get(), &Connection::connecting, this, &TForm1::ShowConnected);
     connect(connection.get(), &Connection::connected, this, &TForm1::ShowConnected);
     connect(connection.get(), &Connection::failed, this, &TForm1::ShowConnected);
     connect(connection.get(), &Connection::disconnected, this, &TForm1::ShowDisconnected);

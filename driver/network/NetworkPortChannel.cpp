@@ -296,6 +296,8 @@ ZU_STATUS NetworkPortChannel::exchange(Command command, const std::vector<uint8_
     if (!session_)
         return ZU_OK;
     std::lock_guard settings(settingsMutex_);
+    if (closing_.load())
+        return ZU_NO_ANSWER;
     {
         std::lock_guard lock(stateMutex_);
         if (session_->comPort() != TelnetSession::ComPort::Accepted)
@@ -318,7 +320,7 @@ ZU_STATUS NetworkPortChannel::exchange(Command command, const std::vector<uint8_
             }
         }
         const int left = remainingMilliseconds(deadline);
-        if (isLost() || left == 0) {
+        if (isLost() || left == 0 || closing_.load()) {
             std::lock_guard lock(stateMutex_);
             session_->settle();
             // ser2net says nothing to the lines of a pseudo-terminal, nor to 1.5 stop bits.
