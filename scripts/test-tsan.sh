@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: MIT
 # test-tsan.sh [build-dir] [cmake options...]: builds with ThreadSanitizer the tests that start
-# threads (transfer, device, driver, and the window's connect, reconnect, paste and flood tests)
+# threads (transfer, device, driver, the console, and the window's connect, reconnect, paste and flood tests)
 # and runs them, together with the check that a deliberate race is still reported. Only those
 # targets are built, so the run stays short.
 set -euo pipefail
@@ -11,7 +11,8 @@ shift || true
 targets=(tst_transfer_passes tst_transfer_workers tst_render_gate tst_uart tst_uart_board
          tst_driverarguments tst_driversimulator tst_driverserialports tst_driverwaits
          tst_usbserialdiscovery tst_serialportworkers tst_connect tst_controlchannel tst_input
-         tst_drivernetworkports tst_timedmutex tst_reconnect tst_reconnect_calls tst_tsanrace)
+         tst_drivernetworkports tst_timedmutex tst_reconnect tst_reconnect_calls tst_consoleview
+         tst_consoleshell tst_consolepage tst_tsanrace)
 cmake -S "$root" -B "$build" -G Ninja -DQUARN_TSAN=ON -DCMAKE_BUILD_TYPE=Debug "$@" >/dev/null
 cmake --build "$build" -j "$(nproc)" --target "${targets[@]}"
 # Qt is not built with ThreadSanitizer: its own loads, stores and locks are out of its sight, and

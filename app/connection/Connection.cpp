@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "Connection.h"
 
+#include "ConnectTarget.h"
+
 #include <QTimer>
 
 namespace {
@@ -46,6 +48,7 @@ std::optional<std::uint32_t> Connection::openDataChannel(std::optional<std::uint
 
 void Connection::serveDataChannel(std::uint32_t opened, Origin origin)
 {
+    namedNotice_.clear();
     steps_.applySettings();
     steps_.serve(QString::fromLocal8Bit(uartTerminal_.GetDescription(opened).get()));
     connectedDevice_ = Identity{steps_.caption(uartTerminal_, opened), terminalOnly_, origin};
@@ -152,10 +155,11 @@ void Connection::wakeTimer()
 
 void Connection::endWaiting()
 {
-    if (!awaitedDevice_)
+    if (!awaitedDevice_ && !awaitedName_)
         return;
     timerReconnect_.stop();
     awaitedDevice_.reset();
+    awaitedName_.reset();
     emit waitEnded();
 }
 
@@ -173,6 +177,16 @@ std::optional<std::uint32_t> Connection::findDevice(CUart& channel, const Identi
 
 void Connection::lookForAwaited()
 {
+    if (awaitedName_) {
+        const std::optional<std::pair<std::uint32_t, bool>> named = findNamed(*awaitedName_);
+        if (!named)
+            return;
+        endWaiting();
+        terminalOnly_ = named->second ? 0 : 1;
+        steps_.showConnectType();
+        connectDevice(named->first, Origin::ApplicationMenu);
+        return;
+    }
     const Identity device = *awaitedDevice_;
     // The menus' list is listed afresh: an open menu's entries name their devices by caption, so
     // they still connect what they show.
@@ -199,6 +213,81 @@ void Connection::lookForAwaited()
 
 QString Connection::idleText() const
 {
-    return awaitedDevice_ ? QStringLiteral("waiting for ") + awaitedDevice_->caption
-                          : QStringLiteral("disconnected");
+    if (awaitedDevice_ || awaitedName_)
+        return QStringLiteral("waiting for ") + (awaitedDevice_ ? awaitedDevice_->caption : *awaitedName_);
+    return namedNotice_.isEmpty() ? QStringLiteral("disconnected") : namedNotice_;
+}
+
+std::optional<std::pair<std::uint32_t, bool>> Connection::findNamed(const QString& name)
+{
+    const auto find = [&] {
+        QList<ConnectTarget::Entry> entries;
+        const std::uint32_t count = uartList_.EnumerateDevices();
+        for (std::uint32_t i = 0; i < count; ++i) {
+            const auto text = [](const std::unique_ptr<char[]>& owned) {
+                return owned ? QString::fromLocal8Bit(owned.get()) : QString();
+            };
+            entries.append({text(uartList_.GetDescription(i)), text(uartList_.GetSerialNumber(i)),
+                            steps_.isBoardEntry(uartList_, i)});
+        }
+        return ConnectTarget::find(name, entries);
+    };
+    std::optional<ConnectTarget::Match> match = find();
+    if (const std::optional<QString> port = match ? std::nullopt : ConnectTarget::portToAdd(name)) {
+        if (addPort_(*port))
+            match = find();
+    }
+    if (!match)
+        return std::nullopt;
+    return std::pair{std::uint32_t(match->index), match->board};
+}
+
+bool Connection::connectNamed(const QString& name, const std::function<bool(const QString& port)>& addPort)
+{
+    addPort_ = addPort;
+    endWaiting();
+    if (const std::optional<std::pair<std::uint32_t, bool>> named = findNamed(name)) {
+        // As the application menu's entry of that device connects it.
+        terminalOnly_ = named->second ? 0 : 1;
+        steps_.showConnectType();
+        connectDevice(named->first, Origin::ApplicationMenu);
+        return true;
+    }
+    namedNotice_ = QStringLiteral("no device is named ") + name;
+    if (steps_.reconnectWanted()) {
+        awaitedName_ = name;
+        timerReconnect_.start();
+    }
+    steps_.showStatus();
+    return false;
+}
+
+void Connection::release()
+{
+    if (connectedDevice_ || awaitedDevice_)
+        releasedDevice_ = connectedDevice_ ? connectedDevice_ : awaitedDevice_;
+    disconnectByUser();
+}
+
+void Connection::resume()
+{
+    const std::optional<Identity> device = connectedDevice_ ? connectedDevice_ : releasedDevice_;
+    if (!device)
+        return;
+    endWaiting();
+    const std::optional<std::uint32_t> index = findDevice(uartList_, *device);
+    if (!index) {
+        // Not back yet: awaited as a lost device, or let go until the next resume().
+        if (steps_.reconnectWanted()) {
+            releasedDevice_.reset();
+            awaitedDevice_ = device;
+            timerReconnect_.start();
+        }
+        steps_.showStatus();
+        return;
+    }
+    releasedDevice_.reset();
+    terminalOnly_ = device->terminalOnly;
+    steps_.showConnectType();
+    connectDevice(index, device->origin);
 }

@@ -70,6 +70,16 @@ public:
     // Panel 1 while no data channel is open.
     QString idleText() const;
 
+    // Connects the device a name means (ConnectTarget), as its application-menu entry would; a
+    // tty or URL nothing lists yet is first given to addPort. False when nothing has the name:
+    // the panel then says so, and with "Reconnect When Back" ticked the name is awaited as a
+    // lost device is.
+    bool connectNamed(const QString& name, const std::function<bool(const QString& port)>& addPort);
+    // Lets the device go for another program; no reconnect takes it until resume().
+    void release();
+    // Connects again to the device connected or let go last, with the settings shown now.
+    void resume();
+
 signals:
     // The connect ended: the data channel serves, or nothing could be opened.
     void connected();
@@ -100,6 +110,8 @@ private:
     bool disconnect();
     // Lists the devices on channel and returns the entry of device, if it is listed whole.
     std::optional<std::uint32_t> findDevice(CUart& channel, const Identity& device) const;
+    // The entry of uartList that name means, after listing it afresh.
+    std::optional<std::pair<std::uint32_t, bool>> findNamed(const QString& name);
 
     CUart& uartTerminal_;
     CUart& uartBoard_;
@@ -112,6 +124,12 @@ private:
     // waits for while "Reconnect When Back" is on.
     std::optional<Identity> connectedDevice_;
     std::optional<Identity> awaitedDevice_;
+    // The name awaited instead of a device, with the port adder it was given; why it did not
+    // connect; the device release() let go.
+    std::optional<QString> awaitedName_;
+    std::function<bool(const QString& port)> addPort_;
+    QString namedNotice_;
+    std::optional<Identity> releasedDevice_;
     // Tells the reconnect's looks when an awaited network port takes connections again.
     PortProbe portProbe_;
     std::int32_t timerTicks_ = 0;

@@ -364,6 +364,8 @@ void FormquarnUi::setupUi(QMainWindow* window)
     buttonLog = largeButton(tbFile, QStringLiteral("Log..."), RibbonPicture::Log, "buttonLog");
     for (QToolButton* button : {buttonSend, buttonReceive, buttonLog})
         button->setEnabled(false);
+    buttonShare = largeButton(tbFile, QStringLiteral("Share..."), RibbonPicture::Connect, "buttonShare");
+    buttonShare->setToolTip(QStringLiteral("Offers the connection to other programs on a local socket"));
     auto* pacing = named(new QWidget(tbFile->body()), "sendPacing");
     auto* pacingGrid = new QGridLayout(pacing);
     pacingGrid->setContentsMargins(6, 4, 2, 4);
@@ -483,6 +485,10 @@ void FormquarnUi::setupUi(QMainWindow* window)
         statusPanels[i]->setObjectName(QStringLiteral("statusPanel%1").arg(i));
         statusBar->addWidget(statusPanels[i]);
     }
+    statusShare = named(new QLabel(statusBar), "statusShare");
+    statusShare->setTextFormat(Qt::PlainText);
+    statusBar->addWidget(statusShare);
+    statusShare->hide();
     statusHold = named(new QLabel(statusBar), "statusHold");
     statusBar->addWidget(statusHold);
     statusHold->hide();

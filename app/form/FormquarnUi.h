@@ -97,6 +97,8 @@ public:
     QToolButton* buttonReceive = nullptr;
     QToolButton* buttonSend = nullptr;
     QToolButton* buttonLog = nullptr;
+    // "Share..." while not sharing, "Stop" while shared.
+    QToolButton* buttonShare = nullptr;
     QToolButton* buttonSaveSettings = nullptr;
     FileDialogDefinition loadSettingsDialog;
     FileDialogDefinition saveSettingsDialog;
@@ -131,6 +133,8 @@ public:
     // The status bar's six panels: "Terminal:", terminal state, "Board Control:", board state,
     // "File:" and file name (the last two drawn disabled).
     std::array<QLabel*, 6> statusPanels{};
+    // Shown only while shared: how many clients are connected; the address in its tool tip.
+    QLabel* statusShare = nullptr;
     // Shown only while the views are held: how many bytes wait.
     QLabel* statusHold = nullptr;
     // How much of a sent file the device has taken; shown only while a file is sent.

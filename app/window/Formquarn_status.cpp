@@ -6,13 +6,16 @@
 #include "FileStreams.h"
 #include "FormquarnUi.h"
 #include "RibbonPager.h"
+#include "ShareSession.h"
 #include "TerminalRenderer.h"
 
 #include <QAction>
 #include <QFileDialog>
+#include <QInputDialog>
 #include <QLabel>
 #include <QProgressBar>
 #include <QSpinBox>
+#include <QStandardPaths>
 #include <QToolButton>
 #include <array>
 
@@ -84,7 +87,7 @@ void TForm1::buttonLogClick()
 
 // One file button: opens its stream from the dialog's choice, or closes it again. While a stream is
 // open the other buttons are disabled, so at most one stream is open at a time.
-void TForm1::ToggleFileStream(FileKind kind)
+void TForm1::ToggleFileStream(FileKind kind, const QString& chosen)
 {
     struct FileButton {
         QToolButton* button;
@@ -104,7 +107,7 @@ void TForm1::ToggleFileStream(FileKind kind)
         }
     };
     if (!files->isOpen(kind)) {
-        const QString path = chooseFile(own.dialog);
+        const QString path = chosen.isEmpty() ? chooseFile(own.dialog) : chosen;
         if (!path.isEmpty()) {
             files->open(kind, path);
             enableOthers(false);
@@ -143,6 +146,34 @@ void TForm1::menuFilePageClick()
     ui->tbPager->setPageReachable(ui->pageNextRelease, on);
     for (QToolButton* button : {ui->buttonSend, ui->buttonReceive, ui->buttonLog})
         button->setEnabled(on && !files->anyOpen());
+    // Its "Stop" goes with the page.
+    if (!on)
+        share->stop();
+}
+
+void TForm1::buttonShareClick()
+{
+    if (share->isSharing()) {
+        share->stop();
+    } else if (const QString address = chooseShareAddress(); !address.isEmpty() && !share->start(address)) {
+        ShowError(share->errorString());
+    }
+    FocusActiveView();
+}
+
+QString TForm1::AskShareAddress()
+{
+    const QString folder = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
+    return QInputDialog::getText(this, QStringLiteral("Share"), QStringLiteral("unix:PATH or tcp:PORT:"),
+                                 QLineEdit::Normal, QStringLiteral("unix:%1/QuarnTerm.sock").arg(folder));
+}
+
+void TForm1::ShowShareState()
+{
+    ui->buttonShare->setText(share->isSharing() ? QStringLiteral("Stop") : QStringLiteral("Share..."));
+    ui->statusShare->setText(share->statusText());
+    ui->statusShare->setToolTip(share->addressText());
+    ui->statusShare->setVisible(share->isSharing());
 }
 
 void TForm1::StopFileStream(FileKind kind)

@@ -14,7 +14,9 @@ constexpr std::string_view kHelp = "help              this list\r\n"
                                    "echo <text>       answers <text>\r\n"
                                    "flood <n>         sends n bytes of text lines\r\n"
                                    "unplug [seconds]  goes away for that long (default 3)\r\n"
-                                   "lines <line> <v>  sets input line cts, dsr, ri or cd to 0 or 1\r\n";
+                                   "lines <line> <v>  sets input line cts, dsr, ri or cd to 0 or 1\r\n"
+                                   "loadx             receives a file by XMODEM (or XMODEM-1K)\r\n"
+                                   "loady             receives a file by YMODEM\r\n";
 
 struct InputLine {
     std::string_view name;
@@ -43,6 +45,15 @@ bool parseCount(std::string_view text, uint64_t cap, uint64_t& value)
 void BoardFirmware::receive(const uint8_t* data, std::size_t size, const LineSettings& settings,
                             ReceiveQueue& out)
 {
+    if (load_) {
+        const std::size_t taken = load_->receive(data, size);
+        answerLoad(out);
+        if (load_ || taken == size)
+            return;
+        // What the host sent after the transfer is a command again.
+        data += taken;
+        size -= taken;
+    }
     for (std::size_t i = 0; i < size; ++i) {
         const char c = static_cast<char>(data[i]);
         const bool skipLf = afterCr_ && c == '\n';
@@ -62,6 +73,45 @@ void BoardFirmware::receive(const uint8_t* data, std::size_t size, const LineSet
             lineTooLong_ = true;
         }
     }
+}
+
+void BoardFirmware::idle(ReceiveQueue& out)
+{
+    if (!load_)
+        return;
+    const auto now = std::chrono::steady_clock::now();
+    const auto elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(now - ticked_);
+    if (elapsed.count() <= 0)
+        return;
+    ticked_ += elapsed;
+    load_->tick(elapsed);
+    answerLoad(out);
+}
+
+void BoardFirmware::startLoad(ModemProtocol protocol, ReceiveQueue& out)
+{
+    image_ = std::make_unique<LoadedImage>();
+    load_ = std::make_unique<ModemReceiver>(protocol, *image_);
+    ticked_ = std::chrono::steady_clock::now();
+    answerLoad(out);
+}
+
+void BoardFirmware::answerLoad(ReceiveQueue& out)
+{
+    const std::vector<uint8_t> bytes = load_->takeOutgoing();
+    out.append(bytes.data(), bytes.size());
+    if (load_->isRunning())
+        return;
+    char text[160];
+    if (load_->state() == ModemEngine::State::Finished)
+        std::snprintf(text, sizeof text, "received %llu bytes, crc32 %08x\r\n",
+                      static_cast<unsigned long long>(image_->bytes()),
+                      static_cast<unsigned>(image_->crc32()));
+    else
+        std::snprintf(text, sizeof text, "load failed: %s\r\n", load_->failure().c_str());
+    out.append(text);
+    load_.reset();
+    image_.reset();
 }
 
 void BoardFirmware::breakReceived(ReceiveQueue& out)
@@ -106,6 +156,10 @@ void BoardFirmware::execute(std::string_view line, const LineSettings& settings,
         out.appendFlood(count);
     } else if (command == "unplug" && (bare || parseCount(argument, kMaxUnplug.count(), count))) {
         chip_.unplug(bare ? kDefaultUnplug : std::chrono::seconds(count));
+    } else if (command == "loadx" && bare) {
+        startLoad(ModemProtocol::Xmodem, out);
+    } else if (command == "loady" && bare) {
+        startLoad(ModemProtocol::Ymodem, out);
     } else if (command == "lines" && setInputLine(argument)) {
         // No answer: the host sees the line change itself.
     } else {

@@ -63,6 +63,8 @@ template <typename Change> ZU_STATUS SimulatedChannel::change(Change&& apply)
 ZU_STATUS SimulatedChannel::queueStatus(uint32_t& bytes)
 {
     std::unique_lock lock(mutex_);
+    if (firmware_ && failure() == ZU_OK)
+        firmware_->idle(received_);
     if (received_.size() == 0 && failure() == ZU_OK)
         arrived_.wait_for(lock, kIdleWait, [this] { return received_.size() > 0 || chip_.lost(); });
     const ZU_STATUS status = failure();

@@ -44,8 +44,8 @@ Ser2netServer::Ser2netServer(Accepter accepter)
         return;
     const std::string served = directory_.filePath("served").toStdString();
     const std::string board = directory_.filePath("board").toStdString();
-    if (!pair_.start({"socat", "PTY,link=" + served + ",rawer", "PTY,link=" + board + ",rawer"}) ||
-        !waitFor([&] { return access(served.c_str(), F_OK) == 0 && access(board.c_str(), F_OK) == 0; }))
+    pair_.emplace(served, board);
+    if (!pair_->isValid())
         return;
     served_ = FileDescriptor(::open(served.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC));
     board_ = FileDescriptor(::open(board.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC));

@@ -7,6 +7,7 @@
 #define SER2NETSERVER_H
 
 #include "FileDescriptor.h"
+#include "SocatPtyPair.h"
 #include "SpawnedProcess.h"
 
 #include <QByteArray>
@@ -14,6 +15,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <optional>
 
 class Ser2netServer {
 public:
@@ -49,7 +51,7 @@ public:
 
 private:
     QTemporaryDir directory_;
-    SpawnedProcess pair_;
+    std::optional<SocatPtyPair> pair_;
     SpawnedProcess server_;
     // Held open so the served end keeps its settings and socat never sees it closed between
     // connections; also where its termios is read.

@@ -18,7 +18,8 @@ constexpr std::chrono::seconds kGraceToEnd{3};
 
 } // namespace
 
-bool SpawnedProcess::start(const std::vector<std::string>& arguments)
+bool SpawnedProcess::start(const std::vector<std::string>& arguments, const std::string& stdio,
+                           const std::string& directory)
 {
     stop();
     std::vector<char*> argv;
@@ -27,15 +28,18 @@ bool SpawnedProcess::start(const std::vector<std::string>& arguments)
     argv.push_back(nullptr);
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, stdio.c_str(), O_RDWR | O_NOCTTY, 0);
+    posix_spawn_file_actions_adddup2(&actions, STDIN_FILENO, STDOUT_FILENO);
     posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+    if (!directory.empty())
+        posix_spawn_file_actions_addchdir_np(&actions, directory.c_str());
     pid_t pid = -1;
     const int error = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
     posix_spawn_file_actions_destroy(&actions);
     if (error != 0)
         return false;
     pid_ = pid;
+    exitStatus_ = -1;
     return true;
 }
 
@@ -46,8 +50,20 @@ bool SpawnedProcess::isRunning()
     int status = 0;
     if (waitpid(pid_, &status, WNOHANG) == 0)
         return true;
+    exitStatus_ = WIFSIGNALED(status) ? 128 + WTERMSIG(status) : WEXITSTATUS(status);
     pid_ = -1;
     return false;
+}
+
+int SpawnedProcess::waitForExit(std::chrono::milliseconds wait)
+{
+    const auto deadline = std::chrono::steady_clock::now() + wait;
+    while (isRunning()) {
+        if (std::chrono::steady_clock::now() >= deadline)
+            return -1;
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    return exitStatus_;
 }
 
 void SpawnedProcess::stop()

@@ -1,11 +1,13 @@
 // SPDX-License-Identifier: MIT
-// A helper program a test runs (ser2net, socat): started with its output discarded, stopped by its
-// process id, never left behind.
+// A helper program a test runs (ser2net, socat, lrzsz): started with its output discarded, or with
+// its standard input and output on a given file (a pseudo-terminal), stopped by its process id,
+// never left behind.
 #ifndef SPAWNEDPROCESS_H
 #define SPAWNEDPROCESS_H
 
 #include <sys/types.h>
 
+#include <chrono>
 #include <string>
 #include <vector>
 
@@ -16,8 +18,13 @@ public:
     SpawnedProcess(const SpawnedProcess&) = delete;
     SpawnedProcess& operator=(const SpawnedProcess&) = delete;
 
-    // The program is looked up in PATH; false when it cannot be run.
-    bool start(const std::vector<std::string>& arguments);
+    // The program is looked up in PATH; false when it cannot be run. stdio: the file for its
+    // standard input and output; directory: where it runs.
+    bool start(const std::vector<std::string>& arguments, const std::string& stdio = "/dev/null",
+               const std::string& directory = {});
+    // Waits until it ends by itself; its exit status (128 + the signal that ended it), or -1 if it
+    // is still running after the given time.
+    int waitForExit(std::chrono::milliseconds wait);
     // Asks it to end, then makes it, and waits until it is gone.
     void stop();
     bool isRunning();
@@ -25,6 +32,7 @@ public:
 
 private:
     pid_t pid_ = -1;
+    int exitStatus_ = -1;
 };
 
 #endif

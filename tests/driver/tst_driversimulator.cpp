@@ -2,9 +2,13 @@
 // The simulated chips through the C API: the list, the board firmware, the control channel, the
 // loop-back channels, unplugging, and one handle used from three threads.
 #include "DriverListing.h"
+#include "MemorySource.h"
+#include "ModemSender.h"
 #include "ZUkqio.h"
 
 #include <QtTest>
+
+#include <zlib.h>
 
 #include <algorithm>
 #include <atomic>
@@ -51,6 +55,8 @@ public:
     }
     ZU_STATUS send(const QByteArray& bytes)
     {
+        if (bytes.isEmpty())
+            return ZU_OK;
         uint32_t written = 0;
         return ZU_Write(handle, bytes.data(), static_cast<uint32_t>(bytes.size()), &written);
     }
@@ -84,11 +90,41 @@ public:
         return reply;
     }
 
+    // Runs a transfer engine on the channel until it ends; answers what came after its end.
+    QByteArray transfer(ModemEngine& engine)
+    {
+        QByteArray after;
+        QDeadlineTimer deadline(kPatience);
+        auto ticked = std::chrono::steady_clock::now();
+        while (engine.isRunning() && !deadline.hasExpired()) {
+            const std::vector<uint8_t> out = engine.takeOutgoing();
+            uint32_t queued = 0;
+            if (send(QByteArray(reinterpret_cast<const char*>(out.data()), qsizetype(out.size()))) !=
+                    ZU_OK ||
+                ZU_GetQueueStatus(handle, &queued) != ZU_OK)
+                break;
+            std::vector<uint8_t> in(queued);
+            uint32_t read = 0;
+            if (queued > 0 && ZU_Read(handle, in.data(), queued, &read) == ZU_OK) {
+                const std::size_t taken = engine.receive(in.data(), read);
+                after.append(reinterpret_cast<const char*>(in.data()) + taken, qsizetype(read - taken));
+            }
+            const auto now = std::chrono::steady_clock::now();
+            engine.tick(std::chrono::duration_cast<std::chrono::milliseconds>(now - ticked));
+            ticked = now;
+        }
+        const std::vector<uint8_t> last = engine.takeOutgoing();
+        send(QByteArray(reinterpret_cast<const char*>(last.data()), qsizetype(last.size())));
+        return after;
+    }
+
     ZU_STATUS status = ZU_OK;
     ZU_HANDLE handle = nullptr;
 };
 
 } // namespace
+
+Q_DECLARE_METATYPE(ModemProtocol)
 
 class DriverSimulator : public QObject {
     Q_OBJECT
@@ -103,6 +139,8 @@ private slots:
     void firmware_data();
     void firmware();
     void help();
+    void load_data();
+    void load();
     void status_data();
     void status();
     void flood_data();
@@ -252,9 +290,47 @@ void DriverSimulator::help()
     QByteArrayList commands;
     for (const QByteArray& line : lines)
         commands << line.split(' ').first();
-    for (const char* command : {"help", "status", "echo", "flood", "unplug", "lines"})
+    for (const char* command : {"help", "status", "echo", "flood", "unplug", "lines", "loadx", "loady"})
         QVERIFY2(commands.contains(command), command);
     QVERIFY(lines.last().isEmpty());
+}
+
+// loadx and loady take a file from a sender and tell its length and CRC-32, XMODEM's padding
+// included; then the firmware takes commands again.
+void DriverSimulator::load_data()
+{
+    QTest::addColumn<QByteArray>("command");
+    QTest::addColumn<ModemProtocol>("protocol");
+    QTest::addColumn<int>("size");
+    QTest::addColumn<int>("received");
+    QTest::newRow("loadx, XMODEM") << QByteArray("loadx") << ModemProtocol::Xmodem << 1000 << 1024;
+    QTest::newRow("loadx, XMODEM-1K") << QByteArray("loadx") << ModemProtocol::Xmodem1k << 5000 << 5120;
+    QTest::newRow("loady, empty") << QByteArray("loady") << ModemProtocol::Ymodem << 0 << 0;
+    QTest::newRow("loady") << QByteArray("loady") << ModemProtocol::Ymodem << 100000 << 100000;
+}
+
+void DriverSimulator::load()
+{
+    QFETCH(QByteArray, command);
+    QFETCH(ModemProtocol, protocol);
+    QFETCH(int, size);
+    QFETCH(int, received);
+    QByteArray data(size, Qt::Uninitialized);
+    for (int i = 0; i < size; ++i)
+        data[i] = char(i * 7 + i / 251);
+    Port terminal("Quarn Board A");
+    QCOMPARE(terminal.status, ZU_STATUS(ZU_OK));
+    QCOMPARE(terminal.send(command + "\r"), ZU_STATUS(ZU_OK));
+    MemorySource source(data);
+    ModemSender sender(protocol, "image.bin", uint64_t(size), source);
+    const QByteArray after = terminal.transfer(sender);
+    QCOMPARE(sender.state(), ModemEngine::State::Finished);
+    const QByteArray image = data + QByteArray(received - size, char(ModemBlock::kPadding));
+    const uLong crc = crc32(0, reinterpret_cast<const Bytef*>(image.constData()), uInt(image.size()));
+    QCOMPARE(after + terminal.ask(""), "received " + QByteArray::number(received) + " bytes, crc32 " +
+                                           QByteArray::number(qulonglong(crc), 16).rightJustified(8, '0') +
+                                           "\r\n");
+    QCOMPARE(terminal.ask("echo back\r"), QByteArray("back\r\n"));
 }
 
 void DriverSimulator::status_data()

@@ -73,9 +73,7 @@ private slots:
     void init()
     {
         driver->reset();
-        ZU_DEVICE_INFO device{};
-        std::strcpy(device.description, "Fake A");
-        driver->devices.push_back(device);
+        driver->devices = {makeDevice(5, 0x2001, "S1", "Single")};
         uart = std::make_unique<CUart>();
         QCOMPARE(uart->EnumerateDevices(), 1u);
         QCOMPARE(uart->OpenDevice(0), ZU_STATUS(0));

@@ -1,0 +1,30 @@
+// SPDX-License-Identifier: MIT
+#include "Crc16.h"
+
+#include <array>
+
+namespace {
+
+constexpr std::array<uint16_t, 256> makeTable()
+{
+    std::array<uint16_t, 256> table{};
+    for (unsigned byte = 0; byte < 256; ++byte) {
+        uint16_t crc = static_cast<uint16_t>(byte << 8);
+        for (int bit = 0; bit < 8; ++bit)
+            crc = static_cast<uint16_t>((crc & 0x8000) != 0 ? (crc << 1) ^ 0x1021 : crc << 1);
+        table[byte] = crc;
+    }
+    return table;
+}
+
+constexpr std::array<uint16_t, 256> kTable = makeTable();
+
+} // namespace
+
+uint16_t crc16(const uint8_t* data, std::size_t size)
+{
+    uint16_t crc = 0;
+    for (std::size_t i = 0; i < size; ++i)
+        crc = static_cast<uint16_t>((crc << 8) ^ kTable[((crc >> 8) ^ data[i]) & 0xff]);
+    return crc;
+}
