@@ -2,8 +2,11 @@
 #include "Connection.h"
 
 #include "ConnectTarget.h"
+#include "OutsideText.h"
 
 #include <QTimer>
+#include <memory>
+#include <utility>
 
 namespace {
 
@@ -17,12 +20,23 @@ constexpr std::int32_t kQuietTicks = 100;
 Connection::Connection(CUart& uartTerminal, CUart& uartBoard, CUart& uartList, int& terminalOnly,
                        QTimer& timer1, QTimer& timerReconnect, Steps steps)
     : uartTerminal_(uartTerminal), uartBoard_(uartBoard), uartList_(uartList), terminalOnly_(terminalOnly),
-      timer1_(timer1), timerReconnect_(timerReconnect), steps_(std::move(steps))
+      timer1_(timer1), timerReconnect_(timerReconnect), steps_(std::move(steps)), portProbe_([this] {
+          QMetaObject::invokeMethod(
+              this, [this] { lookEnded(); }, Qt::QueuedConnection);
+      })
 {
 }
 
 void Connection::connectDevice(std::optional<std::uint32_t> index, Origin origin)
 {
+    refusal_.clear();
+    close();
+    uartTerminal_.EnumerateDevices();
+    if (const std::optional<std::uint32_t> entry = networkEntry(index)) {
+        startNetworkOpen(Pending{index, origin, *entry, {}, false});
+        emit connecting();
+        return;
+    }
     const std::optional<std::uint32_t> opened = openDataChannel(index);
     if (opened)
         serveDataChannel(*opened, origin);
@@ -31,8 +45,7 @@ void Connection::connectDevice(std::optional<std::uint32_t> index, Origin origin
 
 std::optional<std::uint32_t> Connection::openDataChannel(std::optional<std::uint32_t> index)
 {
-    close();
-    const std::uint32_t count = uartTerminal_.EnumerateDevices();
+    const std::uint32_t count = uartTerminal_.GetDeviceCount();
     if (!index)
         return std::nullopt;
     const std::uint32_t location = uartList_.GetLocationId(*index);
@@ -46,11 +59,60 @@ std::optional<std::uint32_t> Connection::openDataChannel(std::optional<std::uint
     return std::nullopt;
 }
 
+std::optional<std::uint32_t> Connection::networkEntry(std::optional<std::uint32_t> index) const
+{
+    if (!index)
+        return std::nullopt;
+    const std::uint32_t location = uartList_.GetLocationId(*index);
+    const std::uint32_t count = uartTerminal_.GetDeviceCount();
+    for (std::uint32_t i = 0; i < count; ++i) {
+        if (uartTerminal_.GetLocationId(i) == location)
+            return uartTerminal_.IsNetworkPort(i) ? std::optional(i) : std::nullopt;
+    }
+    return std::nullopt;
+}
+
+void Connection::startNetworkOpen(Pending pending)
+{
+    steps_.applySettings();
+    pending.description = uartTerminal_.GetDescription(pending.entry).get();
+    pending.started = portProbe_.start(pending.description, uartTerminal_.GetLineSettings());
+    pending_ = std::move(pending);
+}
+
+void Connection::lookEnded()
+{
+    if (!pending_ || portProbe_.looking())
+        return;
+    if (!pending_->started) {
+        pending_->started = portProbe_.start(pending_->description, uartTerminal_.GetLineSettings());
+        return;
+    }
+    const Pending pending = *std::exchange(pending_, std::nullopt);
+    std::unique_ptr<CUart> channel = portProbe_.take(pending.description);
+    if (channel) {
+        takeNetworkPort(*channel, pending.entry);
+        serveDataChannel(pending.entry, pending.origin);
+    } else {
+        refusal_ = QString::fromStdString(portProbe_.refusal());
+    }
+    finishConnect(pending.index, pending.origin, channel != nullptr);
+}
+
+void Connection::takeNetworkPort(CUart& channel, std::uint32_t entry)
+{
+    uartTerminal_.TakeOpenDevice(channel, entry);
+    // The look sent the settings; what changed since, and every change from now on, goes aside.
+    uartTerminal_.SendSettingsAside(channel.GetLineSettings());
+    wakeTimer();
+}
+
 void Connection::serveDataChannel(std::uint32_t opened, Origin origin)
 {
     namedNotice_.clear();
     steps_.applySettings();
-    steps_.serve(QString::fromLocal8Bit(uartTerminal_.GetDescription(opened).get()));
+    // The window's caption, in the device's own words.
+    steps_.serve(OutsideText::shownBytes(uartTerminal_.GetDescription(opened).get()));
     connectedDevice_ = Identity{steps_.caption(uartTerminal_, opened), terminalOnly_, origin};
 }
 
@@ -93,6 +155,9 @@ bool Connection::openControlChannel(std::uint32_t index)
 
 void Connection::close()
 {
+    // A look still running closes what it opens; its thread goes on alone.
+    if (std::exchange(pending_, std::nullopt))
+        portProbe_.cancel();
     const bool wasOpen = uartTerminal_.IsOpen() || uartBoard_.IsOpen();
     const bool workersRan = steps_.stop();
     uartTerminal_.CloseDevice();
@@ -106,6 +171,7 @@ void Connection::close()
 
 void Connection::disconnectByUser()
 {
+    refusal_.clear();
     endWaiting();
     disconnect();
 }
@@ -121,7 +187,7 @@ bool Connection::disconnect()
 void Connection::tick()
 {
     bool allShown = false;
-    if (!uartTerminal_.IsOpen()) {
+    if (!uartTerminal_.IsOpen() && !pending_) {
         // A lost connection waits for its device when so asked, before the disconnect forgets it.
         if (connectedDevice_ && steps_.reconnectWanted()) {
             awaitedDevice_ = connectedDevice_;
@@ -194,9 +260,14 @@ void Connection::lookForAwaited()
     if (!index)
         return;
     // A network port is listed all along; it is back once it takes a connection again, which is
-    // tried off the UI thread: an open may wait seconds for a host that does not answer.
-    if (uartList_.IsNetworkPort(*index) && !portProbe_.opened(uartList_.GetDescription(*index).get()))
+    // tried off the UI thread (an open may wait seconds for a host that does not answer), and the
+    // channel that look opened and set is the connection's.
+    if (uartList_.IsNetworkPort(*index)) {
+        lookForNetworkPort(*index, device);
         return;
+    }
+    close();
+    uartTerminal_.EnumerateDevices();
     // Listed but not yet ready to open (busy, or its permissions not yet set): nothing is written,
     // nothing shown, and the next look tries again.
     const std::optional<std::uint32_t> opened = openDataChannel(index);
@@ -211,10 +282,40 @@ void Connection::lookForAwaited()
     finishConnect(index, device.origin, true);
 }
 
+void Connection::lookForNetworkPort(std::uint32_t index, const Identity& device)
+{
+    try {
+        steps_.applySettings();
+    } catch (...) {
+        // The box is shown once, not on every look.
+        endWaiting();
+        throw;
+    }
+    std::unique_ptr<CUart> channel =
+        portProbe_.opened(uartList_.GetDescription(index).get(), uartTerminal_.GetLineSettings());
+    if (!channel)
+        return;
+    close();
+    uartTerminal_.EnumerateDevices();
+    const std::optional<std::uint32_t> entry = networkEntry(index);
+    if (!entry)
+        return; // gone from the list meanwhile: closed with the channel
+    takeNetworkPort(*channel, *entry);
+    endWaiting();
+    terminalOnly_ = device.terminalOnly;
+    steps_.showConnectType();
+    serveDataChannel(*entry, device.origin);
+    finishConnect(index, device.origin, true);
+}
+
 QString Connection::idleText() const
 {
+    if (pending_)
+        return QStringLiteral("connecting to ") + QString::fromStdString(pending_->description);
     if (awaitedDevice_ || awaitedName_)
         return QStringLiteral("waiting for ") + (awaitedDevice_ ? awaitedDevice_->caption : *awaitedName_);
+    if (!refusal_.isEmpty())
+        return QStringLiteral("port busy: ") + refusal_;
     return namedNotice_.isEmpty() ? QStringLiteral("disconnected") : namedNotice_;
 }
 

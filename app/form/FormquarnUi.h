@@ -3,6 +3,7 @@
 #define FORMQUARNUI_H
 
 #include "FileDialogDefinition.h"
+#include "StatusPanel.h"
 
 #include <array>
 
@@ -132,7 +133,7 @@ public:
 
     // The status bar's six panels: "Terminal:", terminal state, "Board Control:", board state,
     // "File:" and file name (the last two drawn disabled).
-    std::array<QLabel*, 6> statusPanels{};
+    std::array<StatusPanel*, 6> statusPanels{};
     // Shown only while shared: how many clients are connected; the address in its tool tip.
     QLabel* statusShare = nullptr;
     // Shown only while the views are held: how many bytes wait.

@@ -10,6 +10,7 @@
 #include "FormquarnUi.h"
 #include "LineSignals.h"
 #include "LineWatch.h"
+#include "OutsideText.h"
 #include "QuarnApplication.h"
 #include "ReceiveRoute.h"
 #include "RibbonPager.h"
@@ -122,6 +123,7 @@ TForm1::TForm1(const CommandLineOptions& options, QWidget* parent)
     // The timer may rest; a lost device must still be noticed on its next tick.
     connect(transferWorkers.get(), &TransferWorkers::channelClosed, connection.get(), &Connection::wakeTimer,
             Qt::QueuedConnection);
+    connect(connection.get(), &Connection::connecting, this, &TForm1::ShowConnected);
     connect(connection.get(), &Connection::connected, this, &TForm1::ShowConnected);
     connect(connection.get(), &Connection::failed, this, &TForm1::ShowConnected);
     connect(connection.get(), &Connection::disconnected, this, &TForm1::ShowDisconnected);
@@ -277,8 +279,9 @@ std::function<void()> TForm1::ShowingFailure(std::function<void()> handler)
 
 void TForm1::ShowError(const QString& text)
 {
-    QMessageBox box(QMessageBox::NoIcon, QStringLiteral("Error"), text, QMessageBox::Ok, this);
-    // File names and macro names come from outside; none of them is markup.
+    // Its messages name files, ports and devices.
+    QMessageBox box(QMessageBox::NoIcon, QStringLiteral("Error"), OutsideText::shownMessage(text),
+                    QMessageBox::Ok, this);
     box.setTextFormat(Qt::PlainText);
     box.exec();
 }
@@ -304,6 +307,7 @@ void TForm1::menuButtonBigMenuItems4Click()
     // still waits for the box to close.
     QMessageBox box(QMessageBox::NoIcon, QStringLiteral("About..."), QString::fromLocal8Bit(text.get()),
                     QMessageBox::Ok);
+    box.setTextFormat(Qt::PlainText);
     box.setWindowModality(Qt::NonModal);
     QEventLoop loop;
     connect(&box, &QMessageBox::finished, &loop, &QEventLoop::quit);

@@ -5,8 +5,11 @@
 #include "FileDialogDefinition.h"
 #include "FileStreams.h"
 #include "FormquarnUi.h"
+#include "NativeFileName.h"
+#include "OutsideText.h"
 #include "RibbonPager.h"
 #include "ShareSession.h"
+#include "StatusPanel.h"
 #include "TerminalRenderer.h"
 
 #include <QAction>
@@ -25,13 +28,6 @@ namespace {
 // panels on each one.
 constexpr std::int32_t kCallsBetweenFileRefreshes = 50;
 
-// Refreshes run on every timer tick: a panel whose text stays the same must not relayout or repaint.
-void showText(QLabel* panel, const QString& text)
-{
-    if (panel->text() != text)
-        panel->setText(text);
-}
-
 } // namespace
 
 bool TForm1::UpdateStatusBar()
@@ -39,16 +35,16 @@ bool TForm1::UpdateStatusBar()
     // A refresh follows every change of what the panels show, so the timer must watch again.
     connection->wakeTimer();
     std::uint32_t index = 0;
-    showText(ui->statusPanels[1], uartTerminal.GetOpenIndex(index) == 1 ? DeviceCaption(uartTerminal, index)
+    ui->statusPanels[1]->showText(uartTerminal.GetOpenIndex(index) == 1 ? DeviceCaption(uartTerminal, index)
                                                                         : connection->idleText());
-    showText(ui->statusPanels[3], uartBoard.GetOpenIndex(index) == 1 ? DeviceCaption(uartBoard, index)
+    ui->statusPanels[3]->showText(uartBoard.GetOpenIndex(index) == 1 ? DeviceCaption(uartBoard, index)
                                                                      : QStringLiteral("disconnected"));
     const bool allPanels = statusCalls > kCallsBetweenFileRefreshes;
     if (allPanels) {
         statusCalls = 0;
         const FileStreams::Status status = files->status();
-        showText(ui->statusPanels[4], status.state);
-        showText(ui->statusPanels[5], status.fileName);
+        ui->statusPanels[4]->showText(status.state);
+        ui->statusPanels[5]->showText(OutsideText::shown(status.fileName));
         ShowSendProgress();
     }
     ++statusCalls;
@@ -131,7 +127,7 @@ QString TForm1::RunFileDialog(const FileDialogDefinition& definition)
     if (dialog.exec() != QDialog::Accepted)
         return QString();
     const QStringList chosen = dialog.selectedFiles();
-    return chosen.isEmpty() ? QString() : chosen.first();
+    return chosen.isEmpty() ? QString() : NativeFileName::fromDialog(chosen.first());
 }
 
 void TForm1::menuFilePageClick()

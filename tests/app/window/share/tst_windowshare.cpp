@@ -12,6 +12,7 @@
 #include <QComboBox>
 #include <QFile>
 #include <QLabel>
+#include <QProcess>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QToolButton>
@@ -22,6 +23,21 @@
 namespace {
 
 const QString kBoard = QStringLiteral("Quarn Board A");
+
+// The README's pexpect example, the socket path's bytes in hex on argv[1].
+const char kPexpectExample[] = R"(
+import socket, sys
+from pexpect import fdpexpect
+
+sock = socket.socket(socket.AF_UNIX)
+sock.connect(bytes.fromhex(sys.argv[1]))
+board = fdpexpect.fdspawn(sock, timeout=5)
+board.send(b'echo hello\r')
+board.expect(b'hello\r\n')
+board.send(b'status\r')
+board.expect(rb'baud=(\d+)')
+print('the board runs at', board.match.group(1).decode(), 'baud')
+)";
 
 // The board lists again after an unplug.
 bool boardListed()
@@ -40,6 +56,7 @@ private slots:
     void cleanup();
     void sharesAcrossDisconnectAndReconnect();
     void signalsLetTheDeviceGoAndTakeItBack();
+    void theReadmesPexpectExampleRuns();
     void connectsByName_data();
     void connectsByName();
     void optionsActAfterTheSettingsFile();
@@ -176,6 +193,22 @@ void TestWindowShare::signalsLetTheDeviceGoAndTakeItBack()
     // Connected, SIGUSR2 connects the same device again.
     std::raise(SIGUSR2);
     QTRY_VERIFY(form->uartTerminal.IsOpen());
+}
+
+void TestWindowShare::theReadmesPexpectExampleRuns()
+{
+    form->ActOnOptions(
+        CommandLineOptions({QStringLiteral("QuarnTerm"), QStringLiteral("--connect"), kBoard,
+                            QStringLiteral("--share"), QStringLiteral("unix:") + socketPath()}));
+    QVERIFY(form->uartTerminal.IsOpen());
+    QProcess script;
+    script.start(QStringLiteral("python3"), {QStringLiteral("-c"), QString::fromUtf8(kPexpectExample),
+                                             QString::fromLatin1(QFile::encodeName(socketPath()).toHex())});
+    QTRY_COMPARE_WITH_TIMEOUT(script.state(), QProcess::NotRunning, 10000);
+    QCOMPARE(script.readAllStandardError(), QByteArray());
+    QCOMPARE(script.exitCode(), 0);
+    QCOMPARE(script.readAllStandardOutput(),
+             "the board runs at " + ui().cbUartBaud->currentText().toLatin1() + " baud\n");
 }
 
 void TestWindowShare::connectsByName_data()
