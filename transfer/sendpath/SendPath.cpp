@@ -15,7 +15,7 @@ void SendPath::attach(const QPointer<TOutThread>& worker)
 {
     this->worker = worker;
     connect(worker.data(), &TOutThread::roomMade, this, &SendPath::feed, Qt::QueuedConnection);
-    // A file chosen for sending while disconnected goes now.
+    // What waited for a worker goes now.
     feed();
 }
 
