@@ -48,8 +48,8 @@ TForm1::TForm1(QWidget* parent)
             render->echoPaste(QString::fromUtf8(bytes));
         render->showEnd();
     });
-    files = std::make_unique<FileStreams>(sendFile, receiveFile, logFile, *sendPath, useCrLf);
     receiveRoute = std::make_unique<ReceiveRoute>(*render);
+    files = std::make_unique<FileStreams>(sendFile, receiveFile, logFile, *sendPath, *receiveRoute, useCrLf);
     // The files take each block before the views, so nothing that holds the views back delays them.
     receiveRoute->addTap(*files);
     console = std::make_unique<ConsolePage>(*ui->tabPagerClient, QList<QWidget*>{ui->memoText, ui->memoHex},
@@ -81,14 +81,17 @@ TForm1::TForm1(QWidget* parent)
                 return workersRan;
             },
             [this](bool workersRan) {
-                // The rest of a file being sent is not for the next connection.
-                if (workersRan)
+                // The rest of a file being sent is not for the next connection, nor a transfer's.
+                if (workersRan) {
                     StopFileStream(FileKind::Send);
+                    if (files->isTransferring())
+                        StopFileStream(FileKind::Receive);
+                }
                 render->restartColours();
                 RestartLogEscapes();
             },
             [this] { return ui->connectTypeReconnect->isChecked(); }, [this] { ShowConnectType(); },
-            [this] { return UpdateStatusBar(); }, [this] { return logFile || receiveFile || sendFile; },
+            [this] { return UpdateStatusBar(); }, [this] { return files->anyOpen(); },
             [this](const CUart& channel, std::uint32_t index) { return DeviceCaption(channel, index); },
             &TForm1::IsBoardEntry});
 
@@ -174,6 +177,7 @@ TForm1::TForm1(QWidget* parent)
             ui->timerHoldStatus->start();
     });
     connect(files.get(), &FileStreams::stopNeeded, this, &TForm1::StopFileStream);
+    connect(files.get(), &FileStreams::notice, render.get(), &TerminalRenderer::notice);
     connect(ui->buttonFindNext, &QToolButton::clicked, this, &TForm1::buttonFindNextClick);
     connect(ui->buttonFindPrevious, &QToolButton::clicked, this, &TForm1::buttonFindPreviousClick);
     connect(ui->editFind, &QLineEdit::returnPressed, this, &TForm1::buttonFindNextClick);

@@ -9,6 +9,7 @@
 #include "TerminalRenderer.h"
 
 #include <QAction>
+#include <QComboBox>
 #include <QFileDialog>
 #include <QLabel>
 #include <QProgressBar>
@@ -55,7 +56,7 @@ bool TForm1::UpdateStatusBar()
 void TForm1::ShowSendProgress()
 {
     QProgressBar* bar = ui->sendProgress;
-    const std::optional<int> percent = files->sendProgress();
+    const std::optional<int> percent = files->progress();
     if (!percent) {
         if (!bar->isHidden())
             bar->hide();
@@ -91,9 +92,11 @@ void TForm1::ToggleFileStream(FileKind kind)
         QString caption;
         const FileDialogDefinition& dialog;
     };
+    const auto protocol = FileProtocol(ui->listFileProtocol->currentIndex());
     const std::array<FileButton, 3> buttons{{
         {ui->buttonSend, QStringLiteral("Send..."), ui->sendFileDialog},
-        {ui->buttonReceive, QStringLiteral("Receive..."), ui->receiveFileDialog},
+        {ui->buttonReceive, QStringLiteral("Receive..."),
+         FileStreams::receivesIntoFolder(protocol) ? ui->receiveFolderDialog : ui->receiveFileDialog},
         {ui->buttonLog, QStringLiteral("Log..."), ui->logFileDialog},
     }};
     const FileButton& own = buttons[std::size_t(kind)];
@@ -102,11 +105,12 @@ void TForm1::ToggleFileStream(FileKind kind)
             if (other.button != own.button)
                 other.button->setEnabled(enabled);
         }
+        ui->listFileProtocol->setEnabled(enabled);
     };
     if (!files->isOpen(kind)) {
         const QString path = chooseFile(own.dialog);
         if (!path.isEmpty()) {
-            files->open(kind, path);
+            files->open(kind, path, protocol);
             enableOthers(false);
             own.button->setText(QStringLiteral("Stop"));
             files->begin(kind, {ui->menuFilePage->isChecked(),
