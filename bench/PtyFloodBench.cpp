@@ -7,6 +7,7 @@
 // payload with the text, the hex and then the console page on top (both views filled each time), without
 // and with the session log written, the peak resident memory, how long an event posted to the UI thread
 // waited during the floods, and how long a click on Disconnect took during a long flood.
+#include "BenchConnection.h"
 #include "BenchPayloads.h"
 #include "BenchPlatform.h"
 #include "ConsolePage.h"
@@ -171,7 +172,7 @@ int main(int argc, char* argv[])
     QAction entry(form.DeviceCaption(form.uartList, 0));
     entry.setData(0);
     form.menuConnectPopupItemClick(&entry);
-    if (!form.uartTerminal.IsOpen()) {
+    if (!BenchConnection::awaitOpen(form)) {
         std::fprintf(stderr, "could not connect to %s\n", qgetenv("ZUKQIO_PORTS").constData());
         return 1;
     }

@@ -3,6 +3,8 @@
 
 #include "FileSender.h"
 #include "LogWriter.h"
+#include "OutsideFile.h"
+#include "OutsideText.h"
 #include "QuarnApplication.h"
 #include "ReceiveCapture.h"
 #include "SendPath.h"
@@ -50,13 +52,14 @@ void FileStreams::open(FileKind kind, const QString& path)
     const QIODevice::OpenMode mode =
         kind == FileKind::Send ? QIODevice::ReadOnly
                                : QIODevice::ReadWrite | QIODevice::Truncate | QIODevice::Unbuffered;
-    auto opened = std::make_unique<QFile>(path);
-    if (!opened->open(mode)) {
+    auto opened = std::make_unique<OutsideFile>();
+    if (!opened->openWithoutWaiting(path, mode)) {
         const QString verb = kind == FileKind::Send ? QStringLiteral("open") : QStringLiteral("create");
-        throw std::runtime_error(QStringLiteral("Cannot %1 file \"%2\". %3")
-                                     .arg(verb, QDir::toNativeSeparators(path), opened->errorString())
-                                     .toLocal8Bit()
-                                     .toStdString());
+        throw std::runtime_error(
+            QStringLiteral("Cannot %1 file \"%2\". %3")
+                .arg(verb, OutsideText::shown(QDir::toNativeSeparators(path)), opened->errorString())
+                .toLocal8Bit()
+                .toStdString());
     }
     file(kind) = std::move(opened);
 }
@@ -125,7 +128,8 @@ void FileStreams::reportFailure(const QFile& failedFile, const QString& verb)
     // must not hold the block up.
     const QString message =
         QStringLiteral("Cannot %1 file \"%2\". %3")
-            .arg(verb, QDir::toNativeSeparators(failedFile.fileName()), failedFile.errorString());
+            .arg(verb, OutsideText::shown(QDir::toNativeSeparators(failedFile.fileName())),
+                 failedFile.errorString());
     QMetaObject::invokeMethod(
         this, [message] { QuarnApplication::showFailure(message); }, Qt::QueuedConnection);
 }
