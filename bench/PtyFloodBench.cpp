@@ -4,11 +4,14 @@
 //   pty_flood_bench [megabytes per payload] [pty|ser2net] [stamps]
 // pty: the window opens one end of the pair as a tty; ser2net: ser2net serves that end on the
 // loopback address and the window reaches it over RFC 2217; stamps: "Time Stamps" on. Prints the rate per
-// payload with both views filled, without and with the session log written, the peak resident memory, how
-// long an event posted to the UI thread waited during the floods, and how long a click on Disconnect took
-// during a long flood.
+// payload with the text, the hex and then the console page on top (both views filled each time), without
+// and with the session log written, the peak resident memory, how long an event posted to the UI thread
+// waited during the floods, and how long a click on Disconnect took during a long flood.
+#include "BenchConnection.h"
 #include "BenchPayloads.h"
 #include "BenchPlatform.h"
+#include "ConsolePage.h"
+#include "ConsoleView.h"
 #include "EventProbe.h"
 #include "FileDialogDefinition.h"
 #include "Formquarn.h"
@@ -37,6 +40,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <string_view>
 #include <sys/resource.h>
 #include <unistd.h>
 #include <vector>
@@ -81,13 +85,24 @@ bool writeAll(int fd, const QByteArray& bytes, const std::atomic<bool>& stop)
     return offset == bytes.size();
 }
 
-// Runs the event loop until the text view ends with the marker; returns the seconds from start.
+// Whether the console page is on and its cursor's row reads the marker.
+bool consoleShows(const TForm1& form, const QString& marker)
+{
+    const ConsoleView* view = form.console->consoleView();
+    if (!view)
+        return true;
+    const ConsoleParser::Access screen = view->screen();
+    return screen->rowText(screen->scrollbackRows() + screen->cursor().row) == marker;
+}
+
+// Runs the event loop until the text view ends with the marker, and the console shows it too;
+// returns the seconds from start.
 double waitForMarker(TForm1& form, const QString& marker, const QElapsedTimer& since)
 {
     QEventLoop loop;
     QTimer check;
     QObject::connect(&check, &QTimer::timeout, &loop, [&] {
-        if (form.ui->memoText->text().endsWith(marker))
+        if (form.ui->memoText->text().endsWith(marker) && consoleShows(form, marker))
             loop.quit();
     });
     check.start(kDoneCheckInterval);
@@ -157,7 +172,7 @@ int main(int argc, char* argv[])
     QAction entry(form.DeviceCaption(form.uartList, 0));
     entry.setData(0);
     form.menuConnectPopupItemClick(&entry);
-    if (!form.uartTerminal.IsOpen()) {
+    if (!BenchConnection::awaitOpen(form)) {
         std::fprintf(stderr, "could not connect to %s\n", qgetenv("ZUKQIO_PORTS").constData());
         return 1;
     }
@@ -172,7 +187,7 @@ int main(int argc, char* argv[])
     form.ui->menuFilePage->trigger();
     const QString logPath = links.filePath("flood.quarnlog");
     form.chooseFile = [&](const FileDialogDefinition&) { return logPath; };
-    std::printf("%-36s %-6s %10s %14s %14s %10s\n", "payload", "shown", "MB/s", "MB/s with log",
+    std::printf("%-36s %-7s %10s %14s %14s %10s\n", "payload", "shown", "MB/s", "MB/s with log",
                 "peak RSS (MB)", "log (MB)");
     EventProbe probe;
     probe.start();
@@ -180,27 +195,37 @@ int main(int argc, char* argv[])
     const auto rate = [&](const Payload& payload) {
         if (form.ui->buttonAnsiColours->isChecked() != payload.ansiColours)
             form.ui->buttonAnsiColours->click();
-        const QByteArray marker = "\r\nend of flood " + QByteArray::number(++round);
+        // Random bytes may leave the console inside a string or a character set: cancel, end the
+        // string and reset before the marker.
+        const QByteArray marker = (form.console->isShown() ? QByteArray("\x18\x1b\\\x1b"
+                                                                        "c")
+                                                           : QByteArray()) +
+                                  "\r\nend of flood " + QByteArray::number(++round);
         std::atomic<bool> stop{false};
         QElapsedTimer since;
         since.start();
         std::unique_ptr<QThread> writerThread(
             QThread::create([&] { flood(farEnd, payload.pattern, bytesPerPayload, marker, stop); }));
         writerThread->start();
-        const double seconds = waitForMarker(form, QString::fromLatin1(marker.mid(2)), since);
+        const double seconds =
+            waitForMarker(form, QString::fromLatin1(marker.mid(marker.indexOf("end of flood"))), since);
         writerThread->wait();
         return bytesPerPayload / seconds / 1e6;
     };
-    // The shown view lays out and paints; the hidden one only keeps its lines.
-    for (QWidget* page : {form.ui->tabPagerText, form.ui->tabPagerHex}) {
-        form.ui->tabPagerClient->setCurrentWidget(page);
+    // The shown view lays out and paints; the hidden one only keeps its lines. The console page
+    // goes last, on top, with both views still filled.
+    for (const char* page : {"text", "hex", "console"}) {
+        if (page == std::string_view("console"))
+            form.ShowConsolePage();
+        else
+            form.ui->tabPagerClient->setCurrentWidget(
+                page == std::string_view("text") ? form.ui->tabPagerText : form.ui->tabPagerHex);
         for (const Payload& payload : payloads) {
             const double plain = rate(payload);
             form.ui->buttonLog->click();
             const double logged = rate(payload);
             form.ui->buttonLog->click();
-            std::printf("%-36s %-6s %10.1f %14.1f %14.1f %10.1f\n", payload.name,
-                        page == form.ui->tabPagerText ? "text" : "hex", plain, logged,
+            std::printf("%-36s %-7s %10.1f %14.1f %14.1f %10.1f\n", payload.name, page, plain, logged,
                         peakResidentKilobytes() / 1024.0, QFileInfo(logPath).size() / 1e6);
             std::fflush(stdout);
         }

@@ -21,6 +21,8 @@ constexpr ZU_STATUS kMissingEntryPoint = ZU_NOT_SUPPORTED;
 
 constexpr std::uint8_t kXoffChar = 0x13;
 constexpr std::uint8_t kXonChar = 0x11;
+// ZU_GetOpenMessage gives at most 200 characters.
+constexpr std::size_t kOpenMessageSize = 201;
 
 OwnedText copyText(std::string_view text)
 {
@@ -65,6 +67,26 @@ template <typename Call> ZU_STATUS CUart::withHandle(Call call) const
 }
 
 template <typename... Params, typename... Args>
+ZU_STATUS CUart::setOpenDevice(Aside kind, bool unchanged, ZU_STATUS (*entryPoint)(ZU_HANDLE, Params...),
+                               Args... args)
+{
+    if (!sendingAside.load())
+        return callOpenDevice(entryPoint, args...);
+    if (!unchanged) {
+        const ZU_HANDLE posted = handle.load();
+        asideQueue->post(static_cast<int>(kind), [this, posted, entryPoint, args...] {
+            withHandle([&](ZU_HANDLE device) {
+                // A call for a device closed meanwhile goes nowhere, not to the next one opened.
+                if (device == nullptr || device != posted)
+                    return kNoDeviceOpen;
+                return entryPoint != nullptr ? entryPoint(device, args...) : kMissingEntryPoint;
+            });
+        });
+    }
+    return ZU_OK;
+}
+
+template <typename... Params, typename... Args>
 ZU_STATUS CUart::callOpenDevice(ZU_STATUS (*entryPoint)(ZU_HANDLE, Params...), Args... args) const
 {
     return withHandle([&](ZU_HANDLE device) {
@@ -105,6 +127,7 @@ CUart::CUart()
         {"ZU_SetBreakOn", &storeEntryPoint<&CUart::fnSetBreakOn>},
         {"ZU_SetBreakOff", &storeEntryPoint<&CUart::fnSetBreakOff>},
         {"ZU_AddPorts", &storeEntryPoint<&CUart::fnAddPorts>},
+        {"ZU_GetOpenMessage", &storeEntryPoint<&CUart::fnGetOpenMessage>},
         {"", nullptr},
     };
     if (!libraryModule.isLoaded())
@@ -113,8 +136,10 @@ CUart::CUart()
         entry->store(*this, libraryModule.resolve(entry->name));
 }
 
-// Owners close the device first; an open handle is left to them.
-CUart::~CUart() = default;
+CUart::~CUart()
+{
+    CloseDevice();
+}
 
 std::uint32_t CUart::EnumerateDevices()
 {
@@ -166,22 +191,51 @@ ZU_STATUS CUart::OpenDevice(std::uint32_t index)
     return status;
 }
 
+OwnedText CUart::GetOpenMessage() const
+{
+    char text[kOpenMessageSize] = "";
+    if (fnGetOpenMessage != nullptr)
+        fnGetOpenMessage(text, sizeof text);
+    return copyField(text);
+}
+
+void CUart::TakeOpenDevice(CUart& from, std::uint32_t index)
+{
+    openIndex = index;
+    handle.store(from.handle.exchange(nullptr));
+}
+
+void CUart::SendSettingsAside(const LineSettings& sent)
+{
+    if (!asideQueue)
+        asideQueue = std::make_unique<SettingQueue>();
+    asideSent = sent;
+    asideBreak = 0;
+    sendingAside.store(true);
+}
+
 ZU_STATUS CUart::CloseDevice()
 {
-    ZU_HANDLE device = nullptr;
-    {
-        // Only the thread that takes the handle closes it, so a handle is closed once; the calls
-        // that took it before (a setting from the UI thread while the receive worker closes after
-        // a failed read) end first, and no call takes it afterwards.
-        std::unique_lock lock(callsMutex);
-        device = handle.exchange(nullptr);
-        if (device == nullptr)
-            return kNoDeviceOpen;
+    std::unique_lock lock(callsMutex);
+    // Only the thread that takes the handle closes it, so a handle is closed once, and no call
+    // takes it afterwards.
+    const ZU_HANDLE device = handle.exchange(nullptr);
+    if (device == nullptr)
+        return kNoDeviceOpen;
+    // The calls that took it before (a setting from the UI thread while the receive worker closes
+    // after a failed read) end first. A network port's setting may wait a second for its server,
+    // though: that library waits for the calls itself and has such a wait give up, so it closes
+    // first.
+    const bool closeFirst = sendingAside.exchange(false);
+    if (closeFirst)
+        asideQueue->drop();
+    else
         callsEnded.wait(lock, [this] { return callsInFlight == 0; });
-    }
-    if (fnClose == nullptr)
-        return kMissingEntryPoint;
-    return fnClose(device);
+    lock.unlock();
+    const ZU_STATUS status = fnClose != nullptr ? fnClose(device) : kMissingEntryPoint;
+    lock.lock();
+    callsEnded.wait(lock, [this] { return callsInFlight == 0; });
+    return status;
 }
 
 int CUart::IsOpen() const
@@ -227,50 +281,60 @@ bool CUart::IsNetworkPort(std::uint32_t index) const
 
 ZU_STATUS CUart::SetBaudRate(std::uint32_t rate)
 {
-    baudRate = rate;
-    return callOpenDevice(fnSetBaudRate, baudRate);
+    line.baudRate = rate;
+    const bool unchanged = std::exchange(asideSent.baudRate, rate) == rate;
+    return setOpenDevice(Aside::BaudRate, unchanged, fnSetBaudRate, rate);
 }
 
 // The library takes the three together, so each setter sends the other two as last recorded.
-ZU_STATUS CUart::sendDataCharacteristics() const
+ZU_STATUS CUart::sendDataCharacteristics()
 {
-    return callOpenDevice(fnSetDataCharacteristics, wordLength, stopBits, parity);
+    const bool unchanged = asideSent.wordLength == line.wordLength && asideSent.stopBits == line.stopBits &&
+                           asideSent.parity == line.parity;
+    asideSent.wordLength = line.wordLength;
+    asideSent.stopBits = line.stopBits;
+    asideSent.parity = line.parity;
+    return setOpenDevice(Aside::DataCharacteristics, unchanged, fnSetDataCharacteristics, line.wordLength,
+                         line.stopBits, line.parity);
 }
 
 ZU_STATUS CUart::SetDataBits(std::uint8_t code)
 {
-    wordLength = code;
+    line.wordLength = code;
     return sendDataCharacteristics();
 }
 
 ZU_STATUS CUart::SetStopBits(std::uint8_t code)
 {
-    stopBits = code;
+    line.stopBits = code;
     return sendDataCharacteristics();
 }
 
 ZU_STATUS CUart::SetParity(std::uint8_t code)
 {
-    parity = code;
+    line.parity = code;
     return sendDataCharacteristics();
 }
 
 ZU_STATUS CUart::SetFlowControl(std::uint16_t code)
 {
-    flowControl = code;
-    return callOpenDevice(fnSetFlowControl, flowControl, kXoffChar, kXonChar);
+    line.flowControl = code;
+    const bool unchanged = std::exchange(asideSent.flowControl, code) == code;
+    return setOpenDevice(Aside::FlowControl, unchanged, fnSetFlowControl, code, kXoffChar, kXonChar);
 }
 
 ZU_STATUS CUart::SetRts(std::uint32_t on)
 {
-    rts = on;
-    return callOpenDevice(on != 0 ? fnSetRts : fnClrRts);
+    line.rts = on;
+    const bool unchanged = std::exchange(asideSent.rts, on) == on;
+    return setOpenDevice(Aside::Rts, unchanged, on != 0 ? fnSetRts : fnClrRts);
 }
 
 ZU_STATUS CUart::SetDtr(std::uint32_t on)
 {
-    dtr = on;
-    return callOpenDevice(on != 0 ? fnSetDtr : fnClrDtr);
+    line.dtr = on;
+    const bool unchanged = std::exchange(asideSent.dtr, on) == on;
+    return setOpenDevice(Aside::Dtr, unchanged, on != 0 ? fnSetDtr : fnClrDtr);
 }
 
 ZU_STATUS CUart::SetBitMode(std::uint8_t mask, std::uint8_t mode)
@@ -290,7 +354,29 @@ ZU_STATUS CUart::GetModemStatus(std::uint32_t& lines) const
 
 ZU_STATUS CUart::SetBreak(std::uint32_t on)
 {
-    return callOpenDevice(on != 0 ? fnSetBreakOn : fnSetBreakOff);
+    const bool unchanged = std::exchange(asideBreak, on) == on;
+    return setOpenDevice(Aside::Break, unchanged, on != 0 ? fnSetBreakOn : fnSetBreakOff);
+}
+
+CUart::LineSettings CUart::GetLineSettings() const
+{
+    return line;
+}
+
+void CUart::SetLineSettings(const LineSettings& settings, const std::atomic<bool>& stop)
+{
+    line.wordLength = settings.wordLength;
+    line.stopBits = settings.stopBits;
+    const std::function<ZU_STATUS()> steps[] = {
+        [&] { return SetBaudRate(settings.baudRate); }, [&] { return SetFlowControl(settings.flowControl); },
+        [&] { return SetParity(settings.parity); },     [&] { return SetRts(settings.rts); },
+        [&] { return SetDtr(settings.dtr); },
+    };
+    for (const auto& step : steps) {
+        if (stop.load())
+            return;
+        step();
+    }
 }
 
 ZU_STATUS CUart::Read(void* buffer, std::uint32_t capacity, std::uint32_t& bytesRead)

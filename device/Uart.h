@@ -3,6 +3,7 @@
 #define UART_H
 
 #include "LibraryModule.h"
+#include "SettingQueue.h"
 #include "ZUkqio.h"
 
 #include <atomic>
@@ -18,7 +19,19 @@ using OwnedText = std::unique_ptr<char[]>;
 // device list and holds at most one open device.
 class CUart {
 public:
+    // The line settings as last recorded, in the setters' codes.
+    struct LineSettings {
+        std::uint32_t baudRate = 0;
+        std::uint16_t flowControl = 0;
+        std::uint8_t wordLength = 0;
+        std::uint8_t stopBits = 0;
+        std::uint8_t parity = 0;
+        std::uint32_t rts = 0;
+        std::uint32_t dtr = 0;
+    };
+
     CUart();
+    // Closes the device still open.
     ~CUart();
     CUart(const CUart&) = delete;
     CUart& operator=(const CUart&) = delete;
@@ -30,6 +43,16 @@ public:
     // Entries in the list of the last enumeration.
     std::uint32_t GetDeviceCount() const;
     ZU_STATUS OpenDevice(std::uint32_t index);
+    // What a server said as it turned this thread's last open away; empty after any other outcome.
+    OwnedText GetOpenMessage() const;
+    // Takes over the device that from holds open, as entry index of this channel's list (the same
+    // device, listed here too); from is closed afterwards, and this must be.
+    void TakeOpenDevice(CUart& from, std::uint32_t index);
+    // From now until the device closes, the setters and SetBreak record and return 0 at once, and
+    // what they set goes out on a thread of its own, a setting equal to the last one sent not
+    // again: each setting of a network port waits for its server's answer. sent is what the
+    // device has now.
+    void SendSettingsAside(const LineSettings& sent);
     ZU_STATUS CloseDevice();
     int IsOpen() const;
     int GetOpenIndex(std::uint32_t& index) const;
@@ -53,6 +76,10 @@ public:
     // The input lines as ZU_MODEM_* bits; 0 unless the status is 0, so no state is made up.
     ZU_STATUS GetModemStatus(std::uint32_t& lines) const;
     ZU_STATUS SetBreak(std::uint32_t on);
+    LineSettings GetLineSettings() const;
+    // Records and sends them all, as the setters one after another would; once stop is set, no
+    // further one goes.
+    void SetLineSettings(const LineSettings& settings, const std::atomic<bool>& stop);
 
     ZU_STATUS Read(void* buffer, std::uint32_t capacity, std::uint32_t& bytesRead);
     ZU_STATUS Write(const void* bytes, std::uint32_t length, std::uint32_t& bytesWritten);
@@ -65,7 +92,14 @@ private:
     // device is open.
     template <typename... Params, typename... Args>
     ZU_STATUS callOpenDevice(ZU_STATUS (*entryPoint)(ZU_HANDLE, Params...), Args... args) const;
-    ZU_STATUS sendDataCharacteristics() const;
+    ZU_STATUS sendDataCharacteristics();
+    // The kinds of setting sent aside; one of each waits at most.
+    enum class Aside { BaudRate, DataCharacteristics, FlowControl, Rts, Dtr, Break };
+    // Calls entryPoint on the open device, or, while settings are sent aside, posts the call for
+    // the device open now unless the values are those last sent.
+    template <typename... Params, typename... Args>
+    ZU_STATUS setOpenDevice(Aside kind, bool unchanged, ZU_STATUS (*entryPoint)(ZU_HANDLE, Params...),
+                            Args... args);
     template <auto Field> static void storeEntryPoint(CUart& uart, void* symbol);
 
     // Entry points, in declaration order of the record they stand for; null when unresolved.
@@ -93,6 +127,7 @@ private:
     decltype(&ZU_SetBreakOn) fnSetBreakOn = nullptr;
     decltype(&ZU_SetBreakOff) fnSetBreakOff = nullptr;
     decltype(&ZU_AddPorts) fnAddPorts = nullptr;
+    decltype(&ZU_GetOpenMessage) fnGetOpenMessage = nullptr;
 
     // The open device, 0 when none. Three threads test it; CloseDevice exchanges it with 0 so a
     // handle is closed exactly once.
@@ -105,13 +140,13 @@ private:
     std::uint32_t openIndex = 0;
     std::unique_ptr<ZU_DEVICE_INFO[]> deviceList;
     std::uint32_t deviceCount = 0;
-    std::uint8_t wordLength = 0;
-    std::uint8_t stopBits = 0;
-    std::uint8_t parity = 0;
-    std::uint16_t flowControl = 0;
-    std::uint32_t baudRate = 0;
-    std::uint32_t rts = 0;
-    std::uint32_t dtr = 0;
+    LineSettings line;
+    // While settings are sent aside: what was last posted (kept by the setters' thread); the queue
+    // is made for the first such device.
+    std::atomic<bool> sendingAside{false};
+    LineSettings asideSent;
+    std::uint32_t asideBreak = 0;
+    std::unique_ptr<SettingQueue> asideQueue;
     std::uint8_t bitMask = 0;
     std::uint8_t bitMode = 0;
 };

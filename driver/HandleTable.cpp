@@ -48,6 +48,7 @@ ZU_STATUS HandleTable::close(ZU_HANDLE handle)
         entry = std::move(found->second);
         entries_.erase(found);
     }
+    entry->channel->closing();
     std::unique_lock lock(entry->mutex);
     entry->closing = true;
     entry->idle.wait(lock, [&] { return entry->calls == 0; });

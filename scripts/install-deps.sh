@@ -6,7 +6,7 @@ set -euo pipefail
 packages=(
     build-essential cmake ninja-build pkg-config
     qt6-base-dev qt6-base-dev-tools qt6-svg-dev libgl-dev
-    fonts-dejavu-core xvfb xauth socat ser2net python3 lrzsz zlib1g-dev
+    fonts-dejavu-core xvfb xauth socat ser2net python3 python3-pexpect lrzsz zlib1g-dev
     libvterm-dev tmux vim-tiny
     desktop-file-utils appstream man-db file dpkg-dev lintian
 )

@@ -1,11 +1,17 @@
 // SPDX-License-Identifier: MIT
 #include "IntegerConversionError.h"
 
+#include "OutsideText.h"
+
 namespace {
 
 std::string conversionMessage(const QString& text)
 {
-    return QStringLiteral("''%1'' is not a valid integer value").arg(text).toLocal8Bit().toStdString();
+    // The text may come from a settings file.
+    return QStringLiteral("''%1'' is not a valid integer value")
+        .arg(OutsideText::shown(text))
+        .toLocal8Bit()
+        .toStdString();
 }
 
 } // namespace

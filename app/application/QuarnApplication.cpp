@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "QuarnApplication.h"
 
+#include "OutsideText.h"
+
 #include <QMessageBox>
 #include <exception>
 
@@ -30,8 +32,10 @@ QString QuarnApplication::failureText(const QString& message)
 
 void QuarnApplication::showFailure(const QString& message)
 {
-    QMessageBox box(QMessageBox::Critical, QString::fromLatin1(kTitle), failureText(message),
-                    QMessageBox::Ok);
+    // A failure's message often names a file or a device.
+    QMessageBox box(QMessageBox::Critical, QString::fromLatin1(kTitle),
+                    OutsideText::shownMessage(failureText(message)), QMessageBox::Ok);
+    box.setTextFormat(Qt::PlainText);
     box.exec();
 }
 

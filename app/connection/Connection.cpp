@@ -1,7 +1,12 @@
 // SPDX-License-Identifier: MIT
 #include "Connection.h"
 
+#include "ConnectTarget.h"
+#include "OutsideText.h"
+
 #include <QTimer>
+#include <memory>
+#include <utility>
 
 namespace {
 
@@ -15,12 +20,23 @@ constexpr std::int32_t kQuietTicks = 100;
 Connection::Connection(CUart& uartTerminal, CUart& uartBoard, CUart& uartList, int& terminalOnly,
                        QTimer& timer1, QTimer& timerReconnect, Steps steps)
     : uartTerminal_(uartTerminal), uartBoard_(uartBoard), uartList_(uartList), terminalOnly_(terminalOnly),
-      timer1_(timer1), timerReconnect_(timerReconnect), steps_(std::move(steps))
+      timer1_(timer1), timerReconnect_(timerReconnect), steps_(std::move(steps)), portProbe_([this] {
+          QMetaObject::invokeMethod(
+              this, [this] { lookEnded(); }, Qt::QueuedConnection);
+      })
 {
 }
 
 void Connection::connectDevice(std::optional<std::uint32_t> index, Origin origin)
 {
+    refusal_.clear();
+    close();
+    uartTerminal_.EnumerateDevices();
+    if (const std::optional<std::uint32_t> entry = networkEntry(index)) {
+        startNetworkOpen(Pending{index, origin, *entry, {}, false});
+        emit connecting();
+        return;
+    }
     const std::optional<std::uint32_t> opened = openDataChannel(index);
     if (opened)
         serveDataChannel(*opened, origin);
@@ -29,8 +45,7 @@ void Connection::connectDevice(std::optional<std::uint32_t> index, Origin origin
 
 std::optional<std::uint32_t> Connection::openDataChannel(std::optional<std::uint32_t> index)
 {
-    close();
-    const std::uint32_t count = uartTerminal_.EnumerateDevices();
+    const std::uint32_t count = uartTerminal_.GetDeviceCount();
     if (!index)
         return std::nullopt;
     const std::uint32_t location = uartList_.GetLocationId(*index);
@@ -44,10 +59,60 @@ std::optional<std::uint32_t> Connection::openDataChannel(std::optional<std::uint
     return std::nullopt;
 }
 
-void Connection::serveDataChannel(std::uint32_t opened, Origin origin)
+std::optional<std::uint32_t> Connection::networkEntry(std::optional<std::uint32_t> index) const
+{
+    if (!index)
+        return std::nullopt;
+    const std::uint32_t location = uartList_.GetLocationId(*index);
+    const std::uint32_t count = uartTerminal_.GetDeviceCount();
+    for (std::uint32_t i = 0; i < count; ++i) {
+        if (uartTerminal_.GetLocationId(i) == location)
+            return uartTerminal_.IsNetworkPort(i) ? std::optional(i) : std::nullopt;
+    }
+    return std::nullopt;
+}
+
+void Connection::startNetworkOpen(Pending pending)
 {
     steps_.applySettings();
-    steps_.serve(QString::fromLocal8Bit(uartTerminal_.GetDescription(opened).get()));
+    pending.description = uartTerminal_.GetDescription(pending.entry).get();
+    pending.started = portProbe_.start(pending.description, uartTerminal_.GetLineSettings());
+    pending_ = std::move(pending);
+}
+
+void Connection::lookEnded()
+{
+    if (!pending_ || portProbe_.looking())
+        return;
+    if (!pending_->started) {
+        pending_->started = portProbe_.start(pending_->description, uartTerminal_.GetLineSettings());
+        return;
+    }
+    const Pending pending = *std::exchange(pending_, std::nullopt);
+    std::unique_ptr<CUart> channel = portProbe_.take(pending.description);
+    if (channel) {
+        takeNetworkPort(*channel, pending.entry);
+        serveDataChannel(pending.entry, pending.origin);
+    } else {
+        refusal_ = QString::fromStdString(portProbe_.refusal());
+    }
+    finishConnect(pending.index, pending.origin, channel != nullptr);
+}
+
+void Connection::takeNetworkPort(CUart& channel, std::uint32_t entry)
+{
+    uartTerminal_.TakeOpenDevice(channel, entry);
+    // The look sent the settings; what changed since, and every change from now on, goes aside.
+    uartTerminal_.SendSettingsAside(channel.GetLineSettings());
+    wakeTimer();
+}
+
+void Connection::serveDataChannel(std::uint32_t opened, Origin origin)
+{
+    namedNotice_.clear();
+    steps_.applySettings();
+    // The window's caption, in the device's own words.
+    steps_.serve(OutsideText::shownBytes(uartTerminal_.GetDescription(opened).get()));
     connectedDevice_ = Identity{steps_.caption(uartTerminal_, opened), terminalOnly_, origin};
 }
 
@@ -90,6 +155,9 @@ bool Connection::openControlChannel(std::uint32_t index)
 
 void Connection::close()
 {
+    // A look still running closes what it opens; its thread goes on alone.
+    if (std::exchange(pending_, std::nullopt))
+        portProbe_.cancel();
     const bool wasOpen = uartTerminal_.IsOpen() || uartBoard_.IsOpen();
     const bool workersRan = steps_.stop();
     uartTerminal_.CloseDevice();
@@ -103,6 +171,7 @@ void Connection::close()
 
 void Connection::disconnectByUser()
 {
+    refusal_.clear();
     endWaiting();
     disconnect();
 }
@@ -118,7 +187,7 @@ bool Connection::disconnect()
 void Connection::tick()
 {
     bool allShown = false;
-    if (!uartTerminal_.IsOpen()) {
+    if (!uartTerminal_.IsOpen() && !pending_) {
         // A lost connection waits for its device when so asked, before the disconnect forgets it.
         if (connectedDevice_ && steps_.reconnectWanted()) {
             awaitedDevice_ = connectedDevice_;
@@ -152,10 +221,11 @@ void Connection::wakeTimer()
 
 void Connection::endWaiting()
 {
-    if (!awaitedDevice_)
+    if (!awaitedDevice_ && !awaitedName_)
         return;
     timerReconnect_.stop();
     awaitedDevice_.reset();
+    awaitedName_.reset();
     emit waitEnded();
 }
 
@@ -173,6 +243,16 @@ std::optional<std::uint32_t> Connection::findDevice(CUart& channel, const Identi
 
 void Connection::lookForAwaited()
 {
+    if (awaitedName_) {
+        const std::optional<std::pair<std::uint32_t, bool>> named = findNamed(*awaitedName_);
+        if (!named)
+            return;
+        endWaiting();
+        terminalOnly_ = named->second ? 0 : 1;
+        steps_.showConnectType();
+        connectDevice(named->first, Origin::ApplicationMenu);
+        return;
+    }
     const Identity device = *awaitedDevice_;
     // The menus' list is listed afresh: an open menu's entries name their devices by caption, so
     // they still connect what they show.
@@ -180,9 +260,14 @@ void Connection::lookForAwaited()
     if (!index)
         return;
     // A network port is listed all along; it is back once it takes a connection again, which is
-    // tried off the UI thread: an open may wait seconds for a host that does not answer.
-    if (uartList_.IsNetworkPort(*index) && !portProbe_.opened(uartList_.GetDescription(*index).get()))
+    // tried off the UI thread (an open may wait seconds for a host that does not answer), and the
+    // channel that look opened and set is the connection's.
+    if (uartList_.IsNetworkPort(*index)) {
+        lookForNetworkPort(*index, device);
         return;
+    }
+    close();
+    uartTerminal_.EnumerateDevices();
     // Listed but not yet ready to open (busy, or its permissions not yet set): nothing is written,
     // nothing shown, and the next look tries again.
     const std::optional<std::uint32_t> opened = openDataChannel(index);
@@ -197,8 +282,113 @@ void Connection::lookForAwaited()
     finishConnect(index, device.origin, true);
 }
 
+void Connection::lookForNetworkPort(std::uint32_t index, const Identity& device)
+{
+    try {
+        steps_.applySettings();
+    } catch (...) {
+        // The box is shown once, not on every look.
+        endWaiting();
+        throw;
+    }
+    std::unique_ptr<CUart> channel =
+        portProbe_.opened(uartList_.GetDescription(index).get(), uartTerminal_.GetLineSettings());
+    if (!channel)
+        return;
+    close();
+    uartTerminal_.EnumerateDevices();
+    const std::optional<std::uint32_t> entry = networkEntry(index);
+    if (!entry)
+        return; // gone from the list meanwhile: closed with the channel
+    takeNetworkPort(*channel, *entry);
+    endWaiting();
+    terminalOnly_ = device.terminalOnly;
+    steps_.showConnectType();
+    serveDataChannel(*entry, device.origin);
+    finishConnect(index, device.origin, true);
+}
+
 QString Connection::idleText() const
 {
-    return awaitedDevice_ ? QStringLiteral("waiting for ") + awaitedDevice_->caption
-                          : QStringLiteral("disconnected");
+    if (pending_)
+        return QStringLiteral("connecting to ") + QString::fromStdString(pending_->description);
+    if (awaitedDevice_ || awaitedName_)
+        return QStringLiteral("waiting for ") + (awaitedDevice_ ? awaitedDevice_->caption : *awaitedName_);
+    if (!refusal_.isEmpty())
+        return QStringLiteral("port busy: ") + refusal_;
+    return namedNotice_.isEmpty() ? QStringLiteral("disconnected") : namedNotice_;
+}
+
+std::optional<std::pair<std::uint32_t, bool>> Connection::findNamed(const QString& name)
+{
+    const auto find = [&] {
+        QList<ConnectTarget::Entry> entries;
+        const std::uint32_t count = uartList_.EnumerateDevices();
+        for (std::uint32_t i = 0; i < count; ++i) {
+            const auto text = [](const std::unique_ptr<char[]>& owned) {
+                return owned ? QString::fromLocal8Bit(owned.get()) : QString();
+            };
+            entries.append({text(uartList_.GetDescription(i)), text(uartList_.GetSerialNumber(i)),
+                            steps_.isBoardEntry(uartList_, i)});
+        }
+        return ConnectTarget::find(name, entries);
+    };
+    std::optional<ConnectTarget::Match> match = find();
+    if (const std::optional<QString> port = match ? std::nullopt : ConnectTarget::portToAdd(name)) {
+        if (addPort_(*port))
+            match = find();
+    }
+    if (!match)
+        return std::nullopt;
+    return std::pair{std::uint32_t(match->index), match->board};
+}
+
+bool Connection::connectNamed(const QString& name, const std::function<bool(const QString& port)>& addPort)
+{
+    addPort_ = addPort;
+    endWaiting();
+    if (const std::optional<std::pair<std::uint32_t, bool>> named = findNamed(name)) {
+        // As the application menu's entry of that device connects it.
+        terminalOnly_ = named->second ? 0 : 1;
+        steps_.showConnectType();
+        connectDevice(named->first, Origin::ApplicationMenu);
+        return true;
+    }
+    namedNotice_ = QStringLiteral("no device is named ") + name;
+    if (steps_.reconnectWanted()) {
+        awaitedName_ = name;
+        timerReconnect_.start();
+    }
+    steps_.showStatus();
+    return false;
+}
+
+void Connection::release()
+{
+    if (connectedDevice_ || awaitedDevice_)
+        releasedDevice_ = connectedDevice_ ? connectedDevice_ : awaitedDevice_;
+    disconnectByUser();
+}
+
+void Connection::resume()
+{
+    const std::optional<Identity> device = connectedDevice_ ? connectedDevice_ : releasedDevice_;
+    if (!device)
+        return;
+    endWaiting();
+    const std::optional<std::uint32_t> index = findDevice(uartList_, *device);
+    if (!index) {
+        // Not back yet: awaited as a lost device, or let go until the next resume().
+        if (steps_.reconnectWanted()) {
+            releasedDevice_.reset();
+            awaitedDevice_ = device;
+            timerReconnect_.start();
+        }
+        steps_.showStatus();
+        return;
+    }
+    releasedDevice_.reset();
+    terminalOnly_ = device->terminalOnly;
+    steps_.showConnectType();
+    connectDevice(index, device->origin);
 }

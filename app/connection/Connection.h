@@ -10,13 +10,15 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <string>
 
 class QTimer;
 
 // Connect and disconnect on the window's three channels, the watch for a lost device on the
 // window's timer, and the reconnect once that device is back. The window's own parts of a
 // connection (its settings, workers, line watch and board controls) run as the steps it gives;
-// what came of it is told by the signals.
+// what came of it is told by the signals. A network port is opened and sent its settings off the UI
+// thread; the connect then completes on it as any other.
 class Connection : public QObject {
     Q_OBJECT
 public:
@@ -55,7 +57,7 @@ public:
 
     // index is an entry of uartList, none when the chosen device has gone.
     void connectDevice(std::optional<std::uint32_t> index, Origin origin);
-    // The user's disconnect: a wait for a lost device ends too.
+    // The user's disconnect: a wait for a lost device ends too, a connect in progress is cancelled.
     void disconnectByUser();
     // Ends the connection without telling anybody (the window closing).
     void close();
@@ -70,7 +72,19 @@ public:
     // Panel 1 while no data channel is open.
     QString idleText() const;
 
+    // Connects the device a name means (ConnectTarget), as its application-menu entry would; a
+    // tty or URL nothing lists yet is first given to addPort. False when nothing has the name:
+    // the panel then says so, and with "Reconnect When Back" ticked the name is awaited as a
+    // lost device is.
+    bool connectNamed(const QString& name, const std::function<bool(const QString& port)>& addPort);
+    // Lets the device go for another program; no reconnect takes it until resume().
+    void release();
+    // Connects again to the device connected or let go last, with the settings shown now.
+    void resume();
+
 signals:
+    // A network port is being opened; panel 1 tells which.
+    void connecting();
     // The connect ended: the data channel serves, or nothing could be opened.
     void connected();
     void failed();
@@ -89,17 +103,40 @@ private:
         Origin origin = Origin::Dropdown;
     };
 
+    // A network port's open in progress off the UI thread.
+    struct Pending {
+        std::optional<std::uint32_t> index; // in uartList
+        Origin origin = Origin::Dropdown;
+        std::uint32_t entry = 0; // in uartTerminal
+        std::string description;
+        // The look was started for it; else it waits for the look before, which was cancelled.
+        bool started = false;
+    };
+
     // The connect in its three stages: ends the old connection and opens the data channel,
     // returning the entry of uartTerminal that opened; serves it; then the control channel.
     std::optional<std::uint32_t> openDataChannel(std::optional<std::uint32_t> index);
+    // The entry of uartTerminal's fresh list that index names, when it is a network port.
+    std::optional<std::uint32_t> networkEntry(std::optional<std::uint32_t> index) const;
+    // The settings are recorded on the closed channel and sent by the look.
+    void startNetworkOpen(Pending pending);
+    // A look ended (queued from its thread).
+    void lookEnded();
+    // uartTerminal takes over the network port that a look opened and set, as its entry.
+    void takeNetworkPort(CUart& channel, std::uint32_t entry);
+    // The data channel opened as entry opened of uartTerminal.
     void serveDataChannel(std::uint32_t opened, Origin origin);
     void finishConnect(std::optional<std::uint32_t> index, Origin origin, bool opened);
     // Opens entry index of uartBoard in bit-bang mode; false, and closed, when either is refused.
     bool openControlChannel(std::uint32_t index);
     // True when the status bar's refresh after it rebuilt every panel.
     bool disconnect();
+    // The reconnect's look when the awaited device is a network port, index in uartList.
+    void lookForNetworkPort(std::uint32_t index, const Identity& device);
     // Lists the devices on channel and returns the entry of device, if it is listed whole.
     std::optional<std::uint32_t> findDevice(CUart& channel, const Identity& device) const;
+    // The entry of uartList that name means, after listing it afresh.
+    std::optional<std::pair<std::uint32_t, bool>> findNamed(const QString& name);
 
     CUart& uartTerminal_;
     CUart& uartBoard_;
@@ -112,7 +149,16 @@ private:
     // waits for while "Reconnect When Back" is on.
     std::optional<Identity> connectedDevice_;
     std::optional<Identity> awaitedDevice_;
-    // Tells the reconnect's looks when an awaited network port takes connections again.
+    std::optional<Pending> pending_;
+    // What a busy server said as it turned the last connect away.
+    QString refusal_;
+    // The name awaited instead of a device, with the port adder it was given; why it did not
+    // connect; the device release() let go.
+    std::optional<QString> awaitedName_;
+    std::function<bool(const QString& port)> addPort_;
+    QString namedNotice_;
+    std::optional<Identity> releasedDevice_;
+    // Opens network ports, for a connect or the reconnect's looks.
     PortProbe portProbe_;
     std::int32_t timerTicks_ = 0;
     // Timer1 was stopped by its own tick, not by anybody else.

@@ -114,9 +114,9 @@ QString ConsoleScreen::cellsText(const ConsoleRow& row, int from, int to)
     text.reserve(std::max(0, to - from));
     for (int column = from; column < to; ++column) {
         const ConsoleCell& cell = row[std::size_t(column)];
-        if (cell.width == 0)
+        if (cell.width() == 0)
             continue;
-        const char32_t character = cell.character == 0 ? U' ' : char32_t(cell.character);
+        const char32_t character = cell.character() == 0 ? U' ' : cell.character();
         text.append(QStringView(QChar::fromUcs4(character)));
     }
     return text;
@@ -263,12 +263,11 @@ int ConsoleScreen::onPutGlyph(VTermGlyphInfo* info, VTermPos pos, void* user)
         return 1;
     ConsoleRow& row = screen.active().at(pos.row);
     ConsoleCell cell = screen.pen;
-    cell.character = std::min(info->chars[0], kLastCodePoint);
-    cell.width = std::uint32_t(std::clamp(info->width, 1, 2));
+    const int width = std::clamp(info->width, 1, 2);
+    cell.setCharacter(std::min(info->chars[0], kLastCodePoint), width);
     row[std::size_t(pos.col)] = cell;
-    if (cell.width == 2 && pos.col + 1 < screen.columnCount) {
-        cell.character = 0;
-        cell.width = 0;
+    if (width == 2 && pos.col + 1 < screen.columnCount) {
+        cell.setCharacter(0, 0);
         row[std::size_t(pos.col + 1)] = cell;
     }
     return 1;
@@ -352,7 +351,7 @@ int ConsoleScreen::onSetPenAttr(VTermAttr attr, VTermValue* value, void* user)
     default:
         return 1;
     }
-    pen.attributes = style.attributes;
+    pen.setAttributes(style.attributes);
     pen.foreground = style.foreground;
     pen.background = style.background;
     return 1;

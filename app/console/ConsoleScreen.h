@@ -61,8 +61,14 @@ private:
     struct Buffer {
         std::vector<ConsoleRow> rows;
         int top = 0; // the ring's first row
-        ConsoleRow& at(int row) { return rows[std::size_t((top + row) % int(rows.size()))]; }
-        const ConsoleRow& at(int row) const { return rows[std::size_t((top + row) % int(rows.size()))]; }
+        // Without a division: the parser asks for a row with every character.
+        ConsoleRow& at(int row) { return rows[index(row)]; }
+        const ConsoleRow& at(int row) const { return rows[index(row)]; }
+        std::size_t index(int row) const
+        {
+            const int ring = top + row;
+            return std::size_t(ring >= int(rows.size()) ? ring - int(rows.size()) : ring);
+        }
     };
 
     static int onPutGlyph(VTermGlyphInfo* info, VTermPos pos, void* user);

@@ -24,7 +24,6 @@ constexpr int kStartRows = 24;
 constexpr int kStartColumns = 80;
 constexpr std::chrono::milliseconds kRepaintInterval{16};
 constexpr int kMargin = 2;
-constexpr char kEscape = '\x1b';
 constexpr int kFaceAttributes = TextStyle::Bold | TextStyle::Italic | TextStyle::Underline;
 
 bool isWordCharacter(std::uint32_t character)
@@ -43,7 +42,10 @@ QColor colourOf(TextStyle::Colour rgba, const QColor& view)
 } // namespace
 
 ConsoleView::ConsoleView(const int& useCrLf, QWidget* parent)
-    : QAbstractScrollArea(parent), emulator(kStartRows, kStartColumns), useCrLf(useCrLf)
+    : QAbstractScrollArea(parent),
+      parser(kStartRows, kStartColumns,
+             [this] { QMetaObject::invokeMethod(this, &ConsoleView::takeParsed, Qt::QueuedConnection); }),
+      useCrLf(useCrLf)
 {
     static const bool factoryInstalled = [] {
         QAccessible::installFactory(&ConsoleViewAccessible::create);
@@ -74,8 +76,9 @@ ConsoleView::ConsoleView(const int& useCrLf, QWidget* parent)
     actionLarger = menu->addAction(tr("Larger Text"), this, [this] { setFontPixelSize(pixelSize + 1); });
     actionSmaller = menu->addAction(tr("Smaller Text"), this, [this] { setFontPixelSize(pixelSize - 1); });
 
-    applyFont();
+    // Started first: the font's fitting already asks for a repaint, paced by it.
     sinceRepaint.start();
+    applyFont();
 }
 
 ConsoleView::~ConsoleView() = default;
@@ -84,13 +87,23 @@ void ConsoleView::receive(const char* bytes, qsizetype count)
 {
     if (count <= 0)
         return;
-    emulator.write(bytes, std::size_t(count));
-    if (const QByteArray answers = emulator.takeOutput(); !answers.isEmpty())
-        emit answered(answers);
-    // A selection whose rows left the scrollback goes with them.
-    if (hasSelection() && selectionBegin().row < emulator.droppedRows())
-        anchor = caret = CellPos{};
+    parser.feed(bytes, count);
+}
+
+void ConsoleView::takeParsed()
+{
+    parser.acknowledge();
+    QByteArray answers;
+    {
+        const ConsoleParser::Access screen = parser.access();
+        answers = screen->takeOutput();
+        // A selection whose rows left the scrollback goes with them.
+        if (hasSelection() && selectionBegin().row < screen->droppedRows())
+            anchor = caret = CellPos{};
+    }
     changed();
+    if (!answers.isEmpty())
+        emit answered(answers);
 }
 
 void ConsoleView::copy() const
@@ -113,16 +126,18 @@ void ConsoleView::paste(QString text)
     // early and run as typed commands, so none goes.
     text.replace(QLatin1String("\r\n"), QLatin1String("\r")).replace(QLatin1Char('\n'), QLatin1Char('\r'));
     QByteArray bytes = text.toUtf8();
-    bytes.replace(kEscape, QByteArray());
+    bytes.replace('\x1b', QByteArray());
     if (useCrLf)
         bytes.replace("\r", "\r\n");
     scrollToBottom();
-    type(emulator.pasteSequence(bytes));
+    // Typed with the screen let go: whoever hears it may read the console.
+    const QByteArray sequence = parser.settled()->pasteSequence(bytes);
+    type(sequence);
 }
 
 void ConsoleView::clear()
 {
-    emulator.clear();
+    parser.settled()->clear();
     anchor = caret = CellPos{};
     followBottom = true;
     changed();
@@ -170,7 +185,7 @@ void ConsoleView::fitScreen()
 {
     const int rows = std::max(1, (viewport()->height() - 2 * kMargin) / lineHeight);
     const int columns = std::max(1, int((viewport()->width() - 2 * kMargin) / advance));
-    emulator.resize(rows, columns);
+    parser.access()->resize(rows, columns);
     changed();
 }
 
@@ -199,15 +214,23 @@ void ConsoleView::timerEvent(QTimerEvent* event)
 void ConsoleView::updateScrollBar()
 {
     QScrollBar* bar = verticalScrollBar();
-    const int maximum = emulator.scrollbackRows();
+    int maximum = 0;
+    int rows = 0;
+    std::int64_t dropped = 0;
+    {
+        const ConsoleParser::Access screen = parser.access();
+        maximum = screen->scrollbackRows();
+        rows = screen->rows();
+        dropped = screen->droppedRows();
+    }
     // Rows that left the scrollback's front take the view's top with them, so a view scrolled
     // back keeps showing the same rows while output goes on.
-    const auto left = int(std::min<std::int64_t>(emulator.droppedRows() - droppedSeen, maximum));
-    droppedSeen = emulator.droppedRows();
+    const auto left = int(std::min<std::int64_t>(dropped - droppedSeen, maximum));
+    droppedSeen = dropped;
     settingScrollBar = true;
     const int shown = followBottom ? maximum : std::max(0, bar->value() - left);
     bar->setRange(0, maximum);
-    bar->setPageStep(emulator.rows());
+    bar->setPageStep(rows);
     bar->setValue(std::min(shown, maximum));
     settingScrollBar = false;
 }
@@ -251,7 +274,7 @@ bool ConsoleView::handlesShortcut(const QKeyEvent& event) const
     }
     if (modifiers == Qt::ShiftModifier && (key == Qt::Key_PageUp || key == Qt::Key_PageDown)) {
         QScrollBar* bar = verticalScrollBar();
-        bar->setValue(bar->value() + (key == Qt::Key_PageUp ? -1 : 1) * emulator.rows());
+        bar->setValue(bar->value() + (key == Qt::Key_PageUp ? -1 : 1) * bar->pageStep());
         return true;
     }
     return false;
@@ -262,7 +285,8 @@ void ConsoleView::keyPressEvent(QKeyEvent* event)
     if (handlesShortcut(*event))
         return;
     keyOptions.crlf = useCrLf != 0;
-    const QByteArray bytes = ConsoleKeyboard::bytesFor(*event, keyOptions, emulator);
+    // Settled, so the modes the device set in what came before the key apply to it.
+    const QByteArray bytes = ConsoleKeyboard::bytesFor(*event, keyOptions, *parser.settled());
     if (bytes.isEmpty()) {
         event->ignore();
         return;
@@ -280,7 +304,7 @@ bool ConsoleView::event(QEvent* event)
         const Qt::KeyboardModifiers modifiers = key->modifiers() & ~Qt::KeypadModifier;
         const bool ours = modifiers == (Qt::ControlModifier | Qt::ShiftModifier) &&
                           (key->key() == Qt::Key_C || key->key() == Qt::Key_V);
-        if (ours || !ConsoleKeyboard::bytesFor(*key, keyOptions, emulator).isEmpty()) {
+        if (ours || !ConsoleKeyboard::bytesFor(*key, keyOptions, *parser.settled()).isEmpty()) {
             event->accept();
             return true;
         }
@@ -293,12 +317,12 @@ bool ConsoleView::focusNextPrevChild(bool)
     return false; // Tab goes to the device
 }
 
-ConsoleView::CellPos ConsoleView::cellAt(const QPoint& point) const
+ConsoleView::CellPos ConsoleView::cellAt(const ConsoleScreen& screen, const QPoint& point) const
 {
-    const int visibleRow = std::clamp((point.y() - kMargin) / lineHeight, 0, emulator.rows() - 1);
-    const int index = std::min(topRow() + visibleRow, emulator.totalRows() - 1);
-    const int column = std::clamp(qRound((point.x() - kMargin) / advance), 0, emulator.columns());
-    return {emulator.droppedRows() + index, column};
+    const int visibleRow = std::clamp((point.y() - kMargin) / lineHeight, 0, screen.rows() - 1);
+    const int index = std::min(topRow() + visibleRow, screen.totalRows() - 1);
+    const int column = std::clamp(qRound((point.x() - kMargin) / advance), 0, screen.columns());
+    return {screen.droppedRows() + index, column};
 }
 
 void ConsoleView::mousePressEvent(QMouseEvent* event)
@@ -307,7 +331,7 @@ void ConsoleView::mousePressEvent(QMouseEvent* event)
         QAbstractScrollArea::mousePressEvent(event);
         return;
     }
-    anchor = caret = cellAt(event->position().toPoint());
+    anchor = caret = cellAt(*parser.access(), event->position().toPoint());
     viewport()->update();
 }
 
@@ -322,7 +346,7 @@ void ConsoleView::mouseMoveEvent(QMouseEvent* event)
         bar->setValue(bar->value() - 1);
     else if (point.y() > viewport()->height())
         bar->setValue(bar->value() + 1);
-    caret = cellAt(point);
+    caret = cellAt(*parser.access(), point);
     viewport()->update();
 }
 
@@ -330,17 +354,18 @@ void ConsoleView::mouseDoubleClickEvent(QMouseEvent* event)
 {
     if (event->button() != Qt::LeftButton)
         return;
-    const CellPos at = cellAt(event->position().toPoint());
-    const ConsoleRow& cells = emulator.row(int(at.row - emulator.droppedRows()));
+    const ConsoleParser::Access screen = parser.access();
+    const CellPos at = cellAt(*screen, event->position().toPoint());
+    const ConsoleRow& cells = screen->row(int(at.row - screen->droppedRows()));
     const int count = int(cells.size());
     int column = std::min(at.column, count - 1);
-    if (column < 0 || !isWordCharacter(cells[std::size_t(column)].character))
+    if (column < 0 || !isWordCharacter(cells[std::size_t(column)].character()))
         return;
     int begin = column;
-    while (begin > 0 && isWordCharacter(cells[std::size_t(begin - 1)].character))
+    while (begin > 0 && isWordCharacter(cells[std::size_t(begin - 1)].character()))
         --begin;
     int end = column + 1;
-    while (end < count && isWordCharacter(cells[std::size_t(end)].character))
+    while (end < count && isWordCharacter(cells[std::size_t(end)].character()))
         ++end;
     anchor = {at.row, begin};
     caret = {at.row, end};
@@ -369,11 +394,12 @@ QString ConsoleView::selectedText() const
     const CellPos begin = selectionBegin();
     const CellPos end = selectionEnd();
     QStringList rows;
+    const ConsoleParser::Access screen = parser.access();
     for (std::int64_t number = begin.row; number <= end.row; ++number) {
-        const int index = int(number - emulator.droppedRows());
-        if (index < 0 || index >= emulator.totalRows())
+        const int index = int(number - screen->droppedRows());
+        if (index < 0 || index >= screen->totalRows())
             continue;
-        const ConsoleRow& cells = emulator.row(index);
+        const ConsoleRow& cells = screen->row(index);
         const int from = number == begin.row ? begin.column : 0;
         const int to = number == end.row ? end.column : int(cells.size());
         rows << ConsoleScreen::cellsText(cells, from, to);
@@ -384,62 +410,68 @@ QString ConsoleView::selectedText() const
 QString ConsoleView::text() const
 {
     QStringList rows;
-    rows.reserve(emulator.totalRows());
-    for (int index = 0; index < emulator.totalRows(); ++index)
-        rows << emulator.rowText(index);
+    const ConsoleParser::Access screen = parser.settled();
+    rows.reserve(screen->totalRows());
+    for (int index = 0; index < screen->totalRows(); ++index)
+        rows << screen->rowText(index);
     return rows.join(QLatin1Char('\n'));
 }
 
 // A cell's offset into text(): the rows before it, each with its line break, then the characters
 // before it in its own row, up to that row's trailing blanks.
-int ConsoleView::offsetOf(CellPos pos) const
+int ConsoleView::offsetOf(const ConsoleScreen& screen, CellPos pos)
 {
-    const int index = std::clamp(int(pos.row - emulator.droppedRows()), 0, emulator.totalRows() - 1);
+    const int index = std::clamp(int(pos.row - screen.droppedRows()), 0, screen.totalRows() - 1);
     int offset = 0;
     for (int row = 0; row < index; ++row)
-        offset += int(emulator.rowText(row).size()) + 1;
-    const ConsoleRow& cells = emulator.row(index);
+        offset += int(screen.rowText(row).size()) + 1;
+    const ConsoleRow& cells = screen.row(index);
     int before = 0;
     for (int column = 0; column < std::min(pos.column, int(cells.size())); ++column) {
         const ConsoleCell& cell = cells[std::size_t(column)];
-        if (cell.width != 0)
-            before += cell.character > 0xFFFF ? 2 : 1;
+        if (cell.width() != 0)
+            before += cell.character() > 0xFFFF ? 2 : 1;
     }
-    return offset + std::min(before, int(emulator.rowText(index).size()));
+    return offset + std::min(before, int(screen.rowText(index).size()));
 }
 
-ConsoleView::CellPos ConsoleView::posOf(int offset) const
+ConsoleView::CellPos ConsoleView::posOf(const ConsoleScreen& screen, int offset)
 {
     int index = 0;
-    for (; index < emulator.totalRows(); ++index) {
-        const int length = int(emulator.rowText(index).size());
+    for (; index < screen.totalRows(); ++index) {
+        const int length = int(screen.rowText(index).size());
         if (offset <= length)
             break;
         offset -= length + 1;
     }
-    index = std::min(index, emulator.totalRows() - 1);
-    const ConsoleRow& cells = emulator.row(index);
+    index = std::min(index, screen.totalRows() - 1);
+    const ConsoleRow& cells = screen.row(index);
     int column = 0;
     while (column < int(cells.size()) && offset > 0) {
         const ConsoleCell& cell = cells[std::size_t(column)];
-        if (cell.width != 0)
-            offset -= cell.character > 0xFFFF ? 2 : 1;
+        if (cell.width() != 0)
+            offset -= cell.character() > 0xFFFF ? 2 : 1;
         ++column;
     }
-    while (column < int(cells.size()) && cells[std::size_t(column)].width == 0)
+    while (column < int(cells.size()) && cells[std::size_t(column)].width() == 0)
         ++column;
-    return {emulator.droppedRows() + index, column};
+    return {screen.droppedRows() + index, column};
+}
+
+int ConsoleView::cursorOffset(const ConsoleScreen& screen)
+{
+    const ConsoleScreen::Cursor cursor = screen.cursor();
+    return offsetOf(screen, {screen.droppedRows() + screen.scrollbackRows() + cursor.row, cursor.column});
 }
 
 int ConsoleView::caretPosition() const
 {
-    const ConsoleScreen::Cursor cursor = emulator.cursor();
-    return offsetOf({emulator.droppedRows() + emulator.scrollbackRows() + cursor.row, cursor.column});
+    return cursorOffset(*parser.settled());
 }
 
 int ConsoleView::selectionStart() const
 {
-    return hasSelection() ? offsetOf(selectionBegin()) : caretPosition();
+    return hasSelection() ? offsetOf(*parser.settled(), selectionBegin()) : caretPosition();
 }
 
 int ConsoleView::selectionLength() const
@@ -449,10 +481,16 @@ int ConsoleView::selectionLength() const
 
 void ConsoleView::setSelection(int start, int length)
 {
-    anchor = posOf(start);
-    caret = posOf(start + std::max(0, length));
-    const int index = int(anchor.row - emulator.droppedRows());
-    if (index < topRow() || index >= topRow() + emulator.rows())
+    int index = 0;
+    int rows = 0;
+    {
+        const ConsoleParser::Access screen = parser.settled();
+        anchor = posOf(*screen, start);
+        caret = posOf(*screen, start + std::max(0, length));
+        index = int(anchor.row - screen->droppedRows());
+        rows = screen->rows();
+    }
+    if (index < topRow() || index >= topRow() + rows)
         verticalScrollBar()->setValue(index);
     viewport()->update();
 }
@@ -460,6 +498,22 @@ void ConsoleView::setSelection(int start, int length)
 void ConsoleView::paintEvent(QPaintEvent*)
 {
     sinceRepaint.restart();
+    int cursorAt = -1;
+    {
+        const ConsoleParser::Access screen = parser.access();
+        paintScreen(*screen);
+        if (QAccessible::isActive())
+            cursorAt = cursorOffset(*screen);
+    }
+    // Sent with the screen let go: the event's listeners read the text, which locks it.
+    if (cursorAt >= 0) {
+        QAccessibleTextCursorEvent moved(this, cursorAt);
+        QAccessible::updateAccessibility(&moved);
+    }
+}
+
+void ConsoleView::paintScreen(const ConsoleScreen& emulator)
+{
     QPainter painter(viewport());
     const QPalette& colours = palette();
     const QColor base =
@@ -471,7 +525,7 @@ void ConsoleView::paintEvent(QPaintEvent*)
         if (index >= emulator.totalRows())
             break;
         paintRow(painter, emulator.row(index), emulator.droppedRows() + index,
-                 kMargin + visible * lineHeight);
+                 kMargin + visible * lineHeight, emulator.reverseVideo());
     }
     const ConsoleScreen::Cursor cursor = emulator.cursor();
     const int cursorRow = emulator.scrollbackRows() + cursor.row - top;
@@ -489,17 +543,17 @@ void ConsoleView::paintEvent(QPaintEvent*)
             painter.drawRect(cell.adjusted(0, 0, -1, -1));
         }
     }
-    noteCursor();
 }
 
 // Runs of cells in one style are drawn together; a character outside ASCII is drawn on its own
 // at its cell, so a glyph from a fallback font of another width never shifts the columns after it.
-void ConsoleView::paintRow(QPainter& painter, const ConsoleRow& row, std::int64_t number, int y)
+void ConsoleView::paintRow(QPainter& painter, const ConsoleRow& row, std::int64_t number, int y,
+                           bool reverseVideo)
 {
     const QPalette& colours = palette();
     QColor ink = colours.color(QPalette::Text);
     QColor paper = colours.color(QPalette::Base);
-    if (emulator.reverseVideo())
+    if (reverseVideo)
         std::swap(ink, paper);
     const int count = int(row.size());
     int column = 0;
@@ -507,17 +561,18 @@ void ConsoleView::paintRow(QPainter& painter, const ConsoleRow& row, std::int64_
     while (column < count) {
         const ConsoleCell& first = row[std::size_t(column)];
         const bool isSelected = selected(number, column);
-        const bool ascii = first.character < 0x80;
+        const bool ascii = first.character() < 0x80;
         int end = column + 1;
         while (ascii && end < count) {
             const ConsoleCell& next = row[std::size_t(end)];
-            if (next.character >= 0x80 || next.width != 1 || next.attributes != first.attributes ||
+            if (next.character() >= 0x80 || next.width() != 1 ||
+                next.code >> ConsoleCell::kAttributeShift != first.code >> ConsoleCell::kAttributeShift ||
                 next.foreground != first.foreground || next.background != first.background ||
                 selected(number, end) != isSelected)
                 break;
             ++end;
         }
-        const int span = first.width == 2 ? 2 : end - column;
+        const int span = first.width() == 2 ? 2 : end - column;
         const TextStyle style = first.style();
         QColor text = colourOf(style.foreground, ink);
         QColor background = colourOf(style.background, paper);
@@ -536,9 +591,9 @@ void ConsoleView::paintRow(QPainter& painter, const ConsoleRow& row, std::int64_
         run.clear();
         for (int at = column; at < end; ++at) {
             const ConsoleCell& cell = row[std::size_t(at)];
-            if (cell.width != 0)
-                run.append(cell.character == 0 ? QStringView(u" ")
-                                               : QStringView(QChar::fromUcs4(cell.character)));
+            if (cell.width() != 0)
+                run.append(cell.character() == 0 ? QStringView(u" ")
+                                                 : QStringView(QChar::fromUcs4(cell.character())));
         }
         if (style.has(TextStyle::Underline) || !run.trimmed().isEmpty()) {
             painter.setFont(faces[std::size_t(style.attributes & kFaceAttributes)]);
@@ -547,12 +602,4 @@ void ConsoleView::paintRow(QPainter& painter, const ConsoleRow& row, std::int64_
         }
         column = std::max(end, column + span);
     }
-}
-
-void ConsoleView::noteCursor()
-{
-    if (!QAccessible::isActive())
-        return;
-    QAccessibleTextCursorEvent moved(this, caretPosition());
-    QAccessible::updateAccessibility(&moved);
 }

@@ -3,7 +3,7 @@
 #define CONSOLEVIEW_H
 
 #include "ConsoleKeyboard.h"
-#include "ConsoleScreen.h"
+#include "ConsoleParser.h"
 
 #include <QAbstractScrollArea>
 #include <QBasicTimer>
@@ -43,7 +43,8 @@ public:
     int fontPixelSize() const { return pixelSize; }
     void setFontPixelSize(int size); // kept within the smallest and largest
 
-    const ConsoleScreen& screen() const { return emulator; }
+    // The screen after everything received so far; it stays locked while the result lives.
+    ConsoleParser::Access screen() const { return parser.settled(); }
     // The scrollback rows then the screen rows, one a line, without their trailing blanks.
     QString text() const;
     int caretPosition() const; // the emulator's cursor, as an offset into text()
@@ -100,19 +101,21 @@ private:
     void updateScrollBar();
     void scrollToBottom();
     int topRow() const;
-    CellPos cellAt(const QPoint& point) const;
+    void takeParsed();
+    CellPos cellAt(const ConsoleScreen& screen, const QPoint& point) const;
     bool handlesShortcut(const QKeyEvent& event) const;
     void type(const QByteArray& bytes);
     bool hasSelection() const { return anchor != caret; }
     CellPos selectionBegin() const { return caret < anchor ? caret : anchor; }
     CellPos selectionEnd() const { return caret < anchor ? anchor : caret; }
     bool selected(std::int64_t row, int column) const;
-    int offsetOf(CellPos pos) const;
-    CellPos posOf(int offset) const;
-    void paintRow(QPainter& painter, const ConsoleRow& row, std::int64_t number, int y);
-    void noteCursor();
+    static int offsetOf(const ConsoleScreen& screen, CellPos pos);
+    static CellPos posOf(const ConsoleScreen& screen, int offset);
+    static int cursorOffset(const ConsoleScreen& screen);
+    void paintScreen(const ConsoleScreen& emulator);
+    void paintRow(QPainter& painter, const ConsoleRow& row, std::int64_t number, int y, bool reverseVideo);
 
-    ConsoleScreen emulator;
+    mutable ConsoleParser parser;
     const int& useCrLf;
     ConsoleKeyboard::Options keyOptions;
     int pixelSize = kDefaultFontPixelSize;

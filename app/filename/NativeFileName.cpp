@@ -2,8 +2,12 @@
 #include "NativeFileName.h"
 
 #include <QFile>
+#include <QStringList>
 #include <cerrno>
+#include <dirent.h>
 #include <fcntl.h>
+#include <memory>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -51,6 +55,26 @@ int validSequence(const QByteArray& bytes, qsizetype at, char32_t& codePoint)
     return codePoint < minimum || codePoint > 0x10FFFF || surrogate ? 0 : length;
 }
 
+// The one entry of folder (empty: the current one) that Qt reads as part, by its bytes; part's
+// own bytes when none or several do.
+QString entryReadAs(const QByteArray& folder, const QString& part)
+{
+    const std::unique_ptr<DIR, int (*)(DIR*)> listing(::opendir(folder.isEmpty() ? "." : folder.constData()),
+                                                      ::closedir);
+    QByteArray found;
+    int matches = 0;
+    while (listing) {
+        const dirent* entry = ::readdir(listing.get());
+        if (entry == nullptr)
+            break;
+        if (QFile::decodeName(entry->d_name) == part) {
+            found = entry->d_name;
+            ++matches;
+        }
+    }
+    return matches == 1 ? NativeFileName::decode(found) : part;
+}
+
 int openFlags(QIODevice::OpenMode mode)
 {
     if (!(mode & QIODevice::WriteOnly))
@@ -93,6 +117,32 @@ QByteArray NativeFileName::encode(const QString& name)
     }
     bytes += QStringView(name).mid(runStart).toUtf8();
     return bytes;
+}
+
+bool NativeFileName::isEscapedByte(QChar unit)
+{
+    return isEscape(unit.unicode());
+}
+
+uint NativeFileName::escapedByte(QChar unit)
+{
+    return unit.unicode() - kEscapeBase;
+}
+
+QString NativeFileName::fromDialog(const QString& chosen)
+{
+    struct stat status {};
+    if (!chosen.contains(QChar::ReplacementCharacter) || ::lstat(encode(chosen).constData(), &status) == 0)
+        return chosen;
+    QString found;
+    const QStringList parts = chosen.split(QLatin1Char('/'));
+    for (qsizetype i = 0; i < parts.size(); ++i) {
+        if (i > 0)
+            found += QLatin1Char('/');
+        found +=
+            parts[i].contains(QChar::ReplacementCharacter) ? entryReadAs(encode(found), parts[i]) : parts[i];
+    }
+    return found;
 }
 
 bool NativeFileName::open(QFile& file, const QString& name, QIODevice::OpenMode mode)

@@ -18,6 +18,14 @@ public:
     // The bytes decode() was given; text that did not come from decode() is encoded as UTF-8.
     static QByteArray encode(const QString& name);
 
+    // Whether unit is one such byte, and which.
+    static bool isEscapedByte(QChar unit);
+    static uint escapedByte(QChar unit);
+    // A name as a file dialog gives it. Qt's dialogs list names lossily, so each part of the path
+    // with U+FFFD in it is looked up again among its folder's entries, and the one entry that Qt
+    // reads that way, if there is exactly one, is taken by its bytes.
+    static QString fromDialog(const QString& chosen);
+
     // Opens file by the bytes of name (ReadOnly, or WriteOnly with or without Append; WriteOnly
     // creates the file). A name that is valid UTF-8 is opened by QFile itself and keeps its
     // fileName(); one that is not leaves fileName() empty.

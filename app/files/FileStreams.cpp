@@ -8,6 +8,8 @@
 #include "ModemReceiver.h"
 #include "ModemSender.h"
 #include "ModemTransfer.h"
+#include "OutsideFile.h"
+#include "OutsideText.h"
 #include "QuarnApplication.h"
 #include "ReceiveCapture.h"
 #include "SendPath.h"
@@ -63,7 +65,7 @@ void FileStreams::open(FileKind kind, const QString& path, FileProtocol protocol
         const QFileInfo info(path);
         if (!info.isDir() || !info.isWritable())
             throw std::runtime_error(QStringLiteral("Cannot write into folder \"%1\".")
-                                         .arg(QDir::toNativeSeparators(path))
+                                         .arg(OutsideText::shown(QDir::toNativeSeparators(path)))
                                          .toLocal8Bit()
                                          .toStdString());
         folder = path;
@@ -74,15 +76,29 @@ void FileStreams::open(FileKind kind, const QString& path, FileProtocol protocol
     const QIODevice::OpenMode mode =
         kind == FileKind::Send ? QIODevice::ReadOnly
                                : QIODevice::ReadWrite | QIODevice::Truncate | QIODevice::Unbuffered;
-    auto opened = std::make_unique<QFile>(path);
-    if (!opened->open(mode)) {
+    auto opened = std::make_unique<OutsideFile>();
+    if (!opened->openWithoutWaiting(path, mode)) {
         const QString verb = kind == FileKind::Send ? QStringLiteral("open") : QStringLiteral("create");
-        throw std::runtime_error(QStringLiteral("Cannot %1 file \"%2\". %3")
-                                     .arg(verb, QDir::toNativeSeparators(path), opened->errorString())
-                                     .toLocal8Bit()
-                                     .toStdString());
+        throw std::runtime_error(
+            QStringLiteral("Cannot %1 file \"%2\". %3")
+                .arg(verb, OutsideText::shown(QDir::toNativeSeparators(path)), opened->errorString())
+                .toLocal8Bit()
+                .toStdString());
     }
     file(kind) = std::move(opened);
+}
+
+void FileStreams::checkSendTarget(const QString& path, std::optional<std::uint64_t> whenChosen,
+                                  std::optional<std::uint64_t> now)
+{
+    if (whenChosen && whenChosen == now)
+        return;
+    const QString why = whenChosen ? QStringLiteral("The device went away while the file was chosen.")
+                                   : QStringLiteral("Connect first.");
+    throw std::runtime_error(QStringLiteral("Cannot send file \"%1\". %2")
+                                 .arg(OutsideText::shown(QDir::toNativeSeparators(path)), why)
+                                 .toLocal8Bit()
+                                 .toStdString());
 }
 
 void FileStreams::begin(FileKind kind, const Movement& movement)
@@ -145,7 +161,9 @@ void FileStreams::beginTransfer(FileKind kind)
 
 QString FileStreams::noticeLine(const QString& text) const
 {
-    return QStringLiteral("[%1: %2]").arg(QLatin1String(modemProtocolName(*modemProtocol(protocol))), text);
+    // Names of files, and the far end's reasons, are outside text.
+    return QStringLiteral("[%1: %2]")
+        .arg(QLatin1String(modemProtocolName(*modemProtocol(protocol))), OutsideText::shown(text));
 }
 
 void FileStreams::endTransfer()
@@ -238,7 +256,8 @@ void FileStreams::reportFailure(const QFile& failedFile, const QString& verb)
     // must not hold the block up.
     const QString message =
         QStringLiteral("Cannot %1 file \"%2\". %3")
-            .arg(verb, QDir::toNativeSeparators(failedFile.fileName()), failedFile.errorString());
+            .arg(verb, OutsideText::shown(QDir::toNativeSeparators(failedFile.fileName())),
+                 failedFile.errorString());
     QMetaObject::invokeMethod(
         this, [message] { QuarnApplication::showFailure(message); }, Qt::QueuedConnection);
 }

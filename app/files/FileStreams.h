@@ -8,6 +8,7 @@
 #include <QObject>
 #include <QString>
 #include <chrono>
+#include <cstdint>
 #include <memory>
 #include <optional>
 
@@ -60,6 +61,12 @@ public:
     // Opens the file (or the folder) at path for Send and Receive to move by protocol, or throws
     // with the message the user is shown.
     void open(FileKind kind, const QString& path, FileProtocol protocol = FileProtocol::Raw);
+    // A file to send belongs to the connection it was chosen for (whenChosen: the one that served
+    // as its dialog opened; now: the one serving as it closed; none: nothing served): throws with
+    // the message the user is shown when that is none, or is gone, so the file never waits for
+    // whatever device connects next.
+    static void checkSendTarget(const QString& path, std::optional<std::uint64_t> whenChosen,
+                                std::optional<std::uint64_t> now);
     // Right after the file opened.
     void begin(FileKind kind, const Movement& movement);
     void close(FileKind kind);

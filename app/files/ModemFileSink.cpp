@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "ModemFileSink.h"
 
+#include "OutsideText.h"
 #include "SafeFileName.h"
 
 #include <QDir>
@@ -15,7 +16,8 @@ ModemFileSink::~ModemFileSink() = default;
 std::string ModemFileSink::failure(const char* verb) const
 {
     return QStringLiteral("Cannot %1 file \"%2\". %3")
-        .arg(QLatin1String(verb), QDir::toNativeSeparators(file->fileName()), file->errorString())
+        .arg(QLatin1String(verb), OutsideText::shown(QDir::toNativeSeparators(file->fileName())),
+             file->errorString())
         .toStdString();
 }
 

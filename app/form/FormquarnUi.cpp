@@ -4,11 +4,13 @@
 #include "DropdownButtonAccessible.h"
 #include "HiddenViewSizer.h"
 #include "LineSignals.h"
+#include "ListBoxAccessible.h"
 #include "RibbonGroup.h"
 #include "RibbonPager.h"
 #include "RibbonPictures.h"
 #include "RibbonStyle.h"
 #include "SendBar.h"
+#include "StatusPanel.h"
 #include "TerminalView.h"
 
 #include <QAction>
@@ -146,10 +148,13 @@ QComboBox* comboBox(RibbonGroup* group, QLabel*& label, const QString& caption, 
     box->addItems(items);
     box->setCurrentIndex(startItem);
     box->setEditable(editable);
-    // The list itself is named by its text and labelled by its buddy; the text field inside an
-    // editable one has neither, so it gets the caption.
+    // Named by its caption, not by the value it shows, and labelled by its buddy; the text field
+    // inside an editable one has no buddy, so it gets the caption too.
+    const QString accessibleName = QString(caption).remove(QLatin1Char(':'));
+    box->setAccessibleName(accessibleName);
+    ListBoxAccessible::attach(box);
     if (box->lineEdit() != nullptr)
-        box->lineEdit()->setAccessibleName(QString(caption).remove(QLatin1Char(':')));
+        box->lineEdit()->setAccessibleName(accessibleName);
     box->setInsertPolicy(QComboBox::NoInsert);
     box->setMaxVisibleItems(kDroppedDownRows);
     box->setMinimumWidth(90);
@@ -364,6 +369,8 @@ void FormquarnUi::setupUi(QMainWindow* window)
     buttonLog = largeButton(tbFile, QStringLiteral("Log..."), RibbonPicture::Log, "buttonLog");
     for (QToolButton* button : {buttonSend, buttonReceive, buttonLog})
         button->setEnabled(false);
+    buttonShare = largeButton(tbFile, QStringLiteral("Share..."), RibbonPicture::Connect, "buttonShare");
+    buttonShare->setToolTip(QStringLiteral("Offers the connection to other programs on a local socket"));
     auto* pacing = named(new QWidget(tbFile->body()), "sendPacing");
     auto* pacingGrid = new QGridLayout(pacing);
     pacingGrid->setContentsMargins(6, 4, 2, 4);
@@ -487,10 +494,14 @@ void FormquarnUi::setupUi(QMainWindow* window)
                                                QStringLiteral("Board Control:"), QString(),
                                                QStringLiteral("File:"),          QString()};
     for (std::size_t i = 0; i < statusPanels.size(); ++i) {
-        statusPanels[i] = new QLabel(panelTexts[i], statusBar);
+        statusPanels[i] = new StatusPanel(panelTexts[i], statusBar);
         statusPanels[i]->setObjectName(QStringLiteral("statusPanel%1").arg(i));
         statusBar->addWidget(statusPanels[i]);
     }
+    statusShare = named(new QLabel(statusBar), "statusShare");
+    statusShare->setTextFormat(Qt::PlainText);
+    statusBar->addWidget(statusShare);
+    statusShare->hide();
     statusHold = named(new QLabel(statusBar), "statusHold");
     statusBar->addWidget(statusHold);
     statusHold->hide();

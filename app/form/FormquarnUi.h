@@ -3,6 +3,7 @@
 #define FORMQUARNUI_H
 
 #include "FileDialogDefinition.h"
+#include "StatusPanel.h"
 
 #include <array>
 
@@ -97,6 +98,8 @@ public:
     QToolButton* buttonReceive = nullptr;
     QToolButton* buttonSend = nullptr;
     QToolButton* buttonLog = nullptr;
+    // "Share..." while not sharing, "Stop" while shared.
+    QToolButton* buttonShare = nullptr;
     QToolButton* buttonSaveSettings = nullptr;
     FileDialogDefinition loadSettingsDialog;
     FileDialogDefinition saveSettingsDialog;
@@ -135,7 +138,9 @@ public:
 
     // The status bar's six panels: "Terminal:", terminal state, "Board Control:", board state,
     // "File:" and file name (the last two drawn disabled).
-    std::array<QLabel*, 6> statusPanels{};
+    std::array<StatusPanel*, 6> statusPanels{};
+    // Shown only while shared: how many clients are connected; the address in its tool tip.
+    QLabel* statusShare = nullptr;
     // Shown only while the views are held: how many bytes wait.
     QLabel* statusHold = nullptr;
     // How much of a sent file the device has taken; shown only while a file is sent.

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "HoldQueue.h"
 
+#include "CheckedRead.h"
+
 #include <utility>
 
 namespace {
@@ -22,6 +24,8 @@ void HoldQueue::pushBytes(const std::uint8_t* bytes, std::int32_t count,
 {
     if (count <= 0)
         return;
+    // A receive worker's block, which Qt copies out of the sanitizer's sight.
+    CheckedRead(bytes, std::size_t(count));
     push(Entry{QByteArray(reinterpret_cast<const char*>(bytes), count), QString(), time});
 }
 

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "AddedPorts.h"
 
+#include "OutsideText.h"
+
 ZU_STATUS AddedPorts::add(CUart& channel, const QString& names)
 {
     QStringList fresh;
@@ -19,11 +21,13 @@ ZU_STATUS AddedPorts::add(CUart& channel, const QString& names)
 
 QString AddedPorts::refusal(const QString& names, ZU_STATUS status)
 {
+    // A name with control characters in it must not read as another, valid one.
+    const QString shown = OutsideText::shown(names);
     if (status == ZU_INVALID_PARAMETER)
         return QStringLiteral("Cannot add \"%1\": a port is a tty path such as /dev/ttyUSB0, "
                               "rfc2217://HOST:PORT or socket://HOST:PORT.")
-            .arg(names);
+            .arg(shown);
     return QStringLiteral("Cannot add \"%1\": the driver library answered with status %2.")
-        .arg(names)
+        .arg(shown)
         .arg(status);
 }

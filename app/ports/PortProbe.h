@@ -2,31 +2,51 @@
 #ifndef PORTPROBE_H
 #define PORTPROBE_H
 
+#include "Uart.h"
+
 #include <atomic>
+#include <functional>
+#include <memory>
 #include <string>
 #include <thread>
 
-// Finds out on a thread of its own whether a listed port opens, so that the one asking (the
-// reconnect's look on the UI thread) never waits on the network: a network port is listed whether
-// or not anything answers at its address, and opening one may wait for an unreachable host.
+// Opens a listed port on a thread of its own and sends it its line settings there, so that the one
+// asking (a connect or the reconnect's look, on the UI thread) never waits on the network: a
+// network port is listed whether or not anything answers at its address, opening one may wait for
+// an unreachable host, and each setting waits for the server's answer.
 class PortProbe {
 public:
-    PortProbe() = default;
+    // ended runs on the look's thread as each look ends.
+    explicit PortProbe(std::function<void()> ended = {});
     PortProbe(const PortProbe&) = delete;
     PortProbe& operator=(const PortProbe&) = delete;
-    // Waits for a look in progress, which the library bounds.
+    // Cancels a look in progress and waits for it, which the library bounds.
     ~PortProbe();
 
-    // True when the last look, finished since the last call, opened the port with this
-    // description; else starts a look when none runs. Never waits.
-    bool opened(const std::string& description);
+    // Starts a look for the port of this description with these settings, unless one runs. What an
+    // earlier look opened and nobody took is closed.
+    bool start(const std::string& description, const CUart::LineSettings& settings);
+    bool looking() const { return !lookEnded.load(); }
+    // The channel, open and set, that the last look opened, once it has ended, when it was for this
+    // description; none otherwise.
+    std::unique_ptr<CUart> take(const std::string& description);
+    // The channel as take gives it; else starts a look when none runs. Never waits.
+    std::unique_ptr<CUart> opened(const std::string& description, const CUart::LineSettings& settings);
+    // The look in progress sends no further setting, closes what it opened, and hands nothing out.
+    void cancel() { cancelled.store(true); }
+    // What the server said as it turned the last look's open away (a busy port); empty otherwise.
+    const std::string& refusal() const { return lookRefusal; }
 
 private:
+    const std::function<void()> ended;
     std::thread look;
     // Written by the look, read after it has ended; lookEnded tells when.
     std::string lookedFor;
-    bool lookOpened = false;
+    CUart::LineSettings lookSettings;
+    std::unique_ptr<CUart> lookOpened;
+    std::string lookRefusal;
     std::atomic<bool> lookEnded{true};
+    std::atomic<bool> cancelled{false};
 };
 
 #endif

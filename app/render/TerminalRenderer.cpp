@@ -47,13 +47,19 @@ void TerminalRenderer::display(const std::uint8_t* bytes, std::int32_t count,
 
 void TerminalRenderer::echo(std::uint8_t byte)
 {
+    echo(&byte, 1);
+}
+
+void TerminalRenderer::echo(const std::uint8_t* bytes, std::int32_t count)
+{
     if (holding) {
-        holdQueue->pushBytes(&byte, 1, clock());
+        holdQueue->pushBytes(bytes, count, clock());
         emit held();
         return;
     }
     begin();
-    appendByte(byte);
+    for (std::int32_t i = 0; i < count; ++i)
+        appendByte(bytes[i]);
     end();
 }
 

@@ -30,6 +30,8 @@ public:
     void display(const std::uint8_t* bytes, std::int32_t count,
                  std::chrono::system_clock::time_point readAt);
     void echo(std::uint8_t byte);
+    // Bytes echoed at once, rendered in one go: a share client's line, for one.
+    void echo(const std::uint8_t* bytes, std::int32_t count);
     // One byte into both views, inside a caller's rendering.
     void appendByte(std::uint8_t byte);
     // A paste's echo: its text at the text view's caret, unchanged.

@@ -24,6 +24,8 @@ RibbonPager::RibbonPager(QWidget* parent)
     captionBar->setObjectName(QStringLiteral("ribbonCaptionBar"));
     captionBar->setAlignment(Qt::AlignCenter);
     captionBar->setFixedHeight(kCaptionBarHeight);
+    // It names the connected device in the device's own words.
+    captionBar->setTextFormat(Qt::PlainText);
     pages->setObjectName(QStringLiteral("ribbonPages"));
     pages->setMovable(false);
     pages->tabBar()->setDrawBase(false);
@@ -36,40 +38,56 @@ RibbonPager::RibbonPager(QWidget* parent)
 
 void RibbonPager::addPage(QWidget* page, const QString& title)
 {
+    allPages << page;
+    titles << title;
     pages->addTab(page, title);
 }
 
 int RibbonPager::pageCount() const
 {
-    return pages->count();
+    return int(allPages.size());
 }
 
 QWidget* RibbonPager::page(int index) const
 {
-    return pages->widget(index);
+    return allPages.value(index);
 }
 
 QString RibbonPager::pageTitle(int index) const
 {
-    return pages->tabText(index);
+    return titles.value(index);
+}
+
+int RibbonPager::tabIndex(QWidget* page) const
+{
+    return pages->indexOf(page);
 }
 
 void RibbonPager::setPageTitle(QWidget* page, const QString& title)
 {
-    pages->setTabText(pages->indexOf(page), title);
+    titles[allPages.indexOf(page)] = title;
+    if (const int index = tabIndex(page); index >= 0)
+        pages->setTabText(index, title);
 }
 
 void RibbonPager::setPageReachable(QWidget* page, bool reachable)
 {
-    const int index = pages->indexOf(page);
-    pages->setTabVisible(index, reachable);
-    pages->setTabEnabled(index, reachable);
+    // A hidden tab would still be a tab to a screen reader.
+    const int index = tabIndex(page);
+    if (!reachable && index >= 0) {
+        pages->removeTab(index);
+    } else if (reachable && index < 0) {
+        const qsizetype position = allPages.indexOf(page);
+        int tabsBefore = 0;
+        for (qsizetype i = 0; i < position; ++i)
+            tabsBefore += tabIndex(allPages[i]) >= 0 ? 1 : 0;
+        pages->insertTab(tabsBefore, page, titles[position]);
+    }
 }
 
 bool RibbonPager::isPageReachable(QWidget* page) const
 {
-    const int index = pages->indexOf(page);
-    return pages->isTabVisible(index) && pages->isTabEnabled(index);
+    return tabIndex(page) >= 0;
 }
 
 void RibbonPager::setCurrentPage(QWidget* page)

@@ -2,6 +2,8 @@
 #ifndef RIBBONPAGER_H
 #define RIBBONPAGER_H
 
+#include <QList>
+#include <QStringList>
 #include <QWidget>
 
 class QAbstractButton;
@@ -20,7 +22,8 @@ public:
     QWidget* page(int index) const;
     QString pageTitle(int index) const;
     void setPageTitle(QWidget* page, const QString& title);
-    // An unreachable page has its tab hidden and disabled, so no click, key or wheel brings it on top.
+    // An unreachable page has no tab, so no click, key or wheel brings it on top, and a screen
+    // reader does not list it; it keeps its place and title for when it is reachable again.
     void setPageReachable(QWidget* page, bool reachable);
     bool isPageReachable(QWidget* page) const;
     void setCurrentPage(QWidget* page);
@@ -32,8 +35,13 @@ public:
     void setApplicationButton(QAbstractButton* button);
 
 private:
+    int tabIndex(QWidget* page) const;
+
     QLabel* captionBar = nullptr;
     QTabWidget* pages = nullptr;
+    // Every page in its order, with its title, tab or none.
+    QList<QWidget*> allPages;
+    QStringList titles;
 };
 
 #endif

@@ -7,6 +7,7 @@
 #include "MacroPlayer.h"
 #include "SendOutlet.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
@@ -15,6 +16,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QToolBar>
 #include <QToolButton>
 
 namespace {
@@ -37,6 +39,8 @@ SendBar::SendBar(QWidget* parent) : QWidget(parent), player(new MacroPlayer(this
     field = new QLineEdit(this);
     field->setAccessibleName(QStringLiteral("Send Line"));
     field->setPlaceholderText(QStringLiteral("Line to send"));
+    // Room for a command, however many macros there are.
+    field->setMinimumWidth(field->fontMetrics().averageCharWidth() * 24);
     field->installEventFilter(this);
     auto* lineEndLabel = new QLabel(QStringLiteral("Line End:"), this);
     lineEnds = new QComboBox(this);
@@ -63,9 +67,19 @@ SendBar::SendBar(QWidget* parent) : QWidget(parent), player(new MacroPlayer(this
     layout->addWidget(lineEnds);
     layout->addWidget(hex);
     layout->addWidget(sendButton);
-    macroRow = new QHBoxLayout;
-    macroRow->setSpacing(2);
-    layout->addLayout(macroRow);
+    macroBar = new QToolBar(this);
+    macroBar->setAccessibleName(QStringLiteral("Macros"));
+    macroBar->setMovable(false);
+    macroBar->setFloatable(false);
+    macroBar->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    // In line with the bar's other buttons, without a tool bar's frame or margins around them.
+    macroBar->setStyleSheet(QStringLiteral("QToolBar { border: none; }"));
+    macroBar->layout()->setContentsMargins(0, 0, 0, 0);
+    macroBar->layout()->setSpacing(2);
+    // Before any macro's, the bar's only button is the one that opens the macros left out.
+    if (auto* more = macroBar->findChild<QToolButton*>(QString(), Qt::FindDirectChildrenOnly))
+        more->setAccessibleName(QStringLiteral("More Macros"));
+    layout->addWidget(macroBar);
     layout->addWidget(macrosButton);
 
     connect(field, &QLineEdit::returnPressed, this, &SendBar::send);
@@ -82,8 +96,8 @@ void SendBar::setOutlet(SendOutlet* newOutlet)
     outlet = newOutlet;
     player->setOutlet(outlet);
     sendButton->setEnabled(outlet);
-    for (QToolButton* button : std::as_const(macroButtons))
-        button->setEnabled(outlet);
+    for (QAction* action : std::as_const(macroActions))
+        action->setEnabled(outlet);
 }
 
 void SendBar::setMacros(const QList<Macro>& macros)
@@ -191,32 +205,35 @@ int SendBar::macroKey(QObject* watched, QEvent* event) const
 
 void SendBar::showMacroButtons()
 {
-    qDeleteAll(macroButtons);
-    macroButtons.clear();
+    qDeleteAll(macroActions);
+    macroActions.clear();
     for (int position = 0; position < macros().size(); ++position) {
         const Macro& macro = macros().at(position);
-        auto* button = new QToolButton(this);
-        button->setText(buttonText(macro.name));
-        button->setAccessibleName(macro.name);
-        button->setToolTip(QStringLiteral("Ctrl+F%1").arg(position + 1));
-        button->setCheckable(macro.period != std::chrono::milliseconds::zero());
-        // Pressing a macro leaves the keyboard where the user was typing.
-        button->setFocusPolicy(Qt::TabFocus);
-        button->setEnabled(outlet);
+        auto* action = new QAction(buttonText(macro.name), macroBar);
+        action->setIconText(action->text());
+        action->setToolTip(QStringLiteral("Ctrl+F%1").arg(position + 1));
+        action->setCheckable(macro.period != std::chrono::milliseconds::zero());
+        action->setEnabled(outlet);
         // Checked follows the player, never the click itself.
-        connect(button, &QToolButton::clicked, this, [this, button, position] {
-            button->setChecked(player->isRepeating(position));
+        connect(action, &QAction::triggered, this, [this, action, position] {
+            action->setChecked(player->isRepeating(position));
             pressMacro(position);
         });
-        macroRow->addWidget(button);
-        macroButtons.append(button);
+        macroBar->addAction(action);
+        macroActions.append(action);
+        auto* button = qobject_cast<QToolButton*>(macroBar->widgetForAction(action));
+        button->setAccessibleName(macro.name);
+        // Raised, as the bar's other buttons; pressing one leaves the keyboard where the user was
+        // typing.
+        button->setAutoRaise(false);
+        button->setFocusPolicy(Qt::TabFocus);
     }
 }
 
 void SendBar::showRepeating(int position, bool repeating)
 {
-    if (position < macroButtons.size())
-        macroButtons.at(position)->setChecked(repeating);
+    if (position < macroActions.size())
+        macroActions.at(position)->setChecked(repeating);
 }
 
 void SendBar::markField(const QString& problem)

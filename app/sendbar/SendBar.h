@@ -11,10 +11,10 @@
 class MacroPlayer;
 class QCheckBox;
 class QComboBox;
-class QHBoxLayout;
+class QAction;
 class QLineEdit;
 class QPushButton;
-class QToolButton;
+class QToolBar;
 class SendOutlet;
 
 // The bar under the terminal views: a line sent with the chosen line end or given as hex bytes,
@@ -64,8 +64,9 @@ private:
     QComboBox* lineEnds = nullptr;
     QCheckBox* hex = nullptr;
     QPushButton* sendButton = nullptr;
-    QHBoxLayout* macroRow = nullptr;
-    QList<QToolButton*> macroButtons;
+    // Macros that do not fit go behind its extension button rather than widen the window.
+    QToolBar* macroBar = nullptr;
+    QList<QAction*> macroActions;
     QPushButton* macrosButton = nullptr;
 };
 

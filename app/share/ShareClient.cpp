@@ -3,6 +3,7 @@
 
 #include <QSocketNotifier>
 #include <cerrno>
+#include <poll.h>
 #include <sys/socket.h>
 
 namespace {
@@ -58,13 +59,28 @@ void ShareClient::close()
     emit closed();
 }
 
+void ShareClient::setReading(bool on)
+{
+    readNotifier->setEnabled(on && socket && !inputEnded);
+}
+
 void ShareClient::readWaiting()
 {
     char bytes[kReadBytes];
     const ssize_t got = ::recv(socket.get(), bytes, sizeof bytes, 0);
     if (got > 0) {
         emit received(QByteArray(bytes, got));
-    } else if (got == 0 || (errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR)) {
+    } else if (got == 0) {
+        // The client has said all it will ("printf 'status\r' | socat - UNIX-CONNECT:...") but may
+        // still read the answer. One that has gone both ways is closed now on a unix socket; over
+        // TCP the two look alike until the next write fails.
+        pollfd hangUp{socket.get(), POLLOUT, 0};
+        inputEnded = true;
+        if (::poll(&hangUp, 1, 0) == 1 && (hangUp.revents & (POLLHUP | POLLERR)) != 0)
+            close();
+        else
+            readNotifier->setEnabled(false);
+    } else if (errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR) {
         close();
     }
 }

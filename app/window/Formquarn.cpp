@@ -3,21 +3,25 @@
 
 #include "BreakHold.h"
 #include "ClickableSubMenus.h"
+#include "CommandLineOptions.h"
 #include "Connection.h"
 #include "ConsolePage.h"
 #include "FileStreams.h"
 #include "FormquarnUi.h"
 #include "LineSignals.h"
 #include "LineWatch.h"
+#include "OutsideText.h"
 #include "QuarnApplication.h"
 #include "ReceiveRoute.h"
 #include "RibbonPager.h"
 #include "SendBar.h"
 #include "SendPath.h"
 #include "SendPathOutlet.h"
+#include "ShareSession.h"
 #include "TerminalRenderer.h"
 #include "TerminalView.h"
 #include "TransferWorkers.h"
+#include "UnixSignalNotifier.h"
 #include "version.h"
 
 #include <QAction>
@@ -35,8 +39,11 @@
 #include <QTabWidget>
 #include <QTimer>
 #include <QToolButton>
+#include <csignal>
 
-TForm1::TForm1(QWidget* parent)
+TForm1::TForm1(QWidget* parent) : TForm1(CommandLineOptions(QCoreApplication::arguments()), parent) {}
+
+TForm1::TForm1(const CommandLineOptions& options, QWidget* parent)
     : QMainWindow(parent), ui(std::make_unique<FormquarnUi>()), lineWatch(std::make_unique<LineWatch>()),
       breakHold(std::make_unique<BreakHold>([this](bool on) { return uartTerminal.SetBreak(on ? 1 : 0); }))
 {
@@ -52,6 +59,9 @@ TForm1::TForm1(QWidget* parent)
     files = std::make_unique<FileStreams>(sendFile, receiveFile, logFile, *sendPath, *receiveRoute, useCrLf);
     // The files take each block before the views, so nothing that holds the views back delays them.
     receiveRoute->addTap(*files);
+    share = std::make_unique<ShareSession>(*sendPath, outThread, *render, localEcho);
+    receiveRoute->addTap(*share);
+    releaseSignals = std::make_unique<UnixSignalNotifier>(QList<int>{SIGUSR1, SIGUSR2});
     console = std::make_unique<ConsolePage>(*ui->tabPagerClient, QList<QWidget*>{ui->memoText, ui->memoHex},
                                             useCrLf, localEcho);
     receiveRoute->addTap(*console);
@@ -116,6 +126,7 @@ TForm1::TForm1(QWidget* parent)
     // The timer may rest; a lost device must still be noticed on its next tick.
     connect(transferWorkers.get(), &TransferWorkers::channelClosed, connection.get(), &Connection::wakeTimer,
             Qt::QueuedConnection);
+    connect(connection.get(), &Connection::connecting, this, &TForm1::ShowConnected);
     connect(connection.get(), &Connection::connected, this, &TForm1::ShowConnected);
     connect(connection.get(), &Connection::failed, this, &TForm1::ShowConnected);
     connect(connection.get(), &Connection::disconnected, this, &TForm1::ShowDisconnected);
@@ -193,10 +204,41 @@ TForm1::TForm1(QWidget* parent)
         }
     }
 
+    connect(ui->buttonShare, &QToolButton::clicked, this, &TForm1::buttonShareClick);
+    connect(share.get(), &ShareSession::changed, this, &TForm1::ShowShareState);
+    // A connect applies the settings, whose baud text may be no number.
+    connect(releaseSignals.get(), &UnixSignalNotifier::raised, this, [this](int number) {
+        ShowingFailure(
+            [this, number] { number == SIGUSR1 ? connection->release() : connection->resume(); })();
+    });
+
     ShowStartState();
     // Only the controls are set: no device is open yet, the next connect applies them.
-    if (const QStringList arguments = QCoreApplication::arguments(); arguments.size() == 2)
-        LoadSettingsFile(arguments.at(1));
+    if (const std::optional<QString>& file = options.settingsFile())
+        LoadSettingsFile(*file);
+}
+
+void TForm1::ActOnOptions(const CommandLineOptions& options)
+{
+    if ((options.logFile() || options.share()) && !ui->menuFilePage->isChecked())
+        ui->menuFilePage->trigger();
+    if (const std::optional<QString>& log = options.logFile())
+        ShowingFailure([this, log] { ToggleFileStream(FileKind::Log, *log); })();
+    if (options.share() && !share->start(options.share()->text())) {
+        CommandLineOptions::complain(share->errorString());
+        ShowError(share->errorString());
+    }
+    if (const std::optional<QString>& name = options.connectName()) {
+        bool named = true;
+        ShowingFailure([&] {
+            named = connection->connectNamed(
+                *name, [this](const QString& port) { return addedPorts.add(uartList, port) == ZU_OK; });
+        })();
+        if (!named)
+            CommandLineOptions::complain(connection->idleText());
+    }
+    if (options.console())
+        ShowConsolePage();
 }
 
 TForm1::~TForm1() = default;
@@ -241,8 +283,9 @@ std::function<void()> TForm1::ShowingFailure(std::function<void()> handler)
 
 void TForm1::ShowError(const QString& text)
 {
-    QMessageBox box(QMessageBox::NoIcon, QStringLiteral("Error"), text, QMessageBox::Ok, this);
-    // File names and macro names come from outside; none of them is markup.
+    // Its messages name files, ports and devices.
+    QMessageBox box(QMessageBox::NoIcon, QStringLiteral("Error"), OutsideText::shownMessage(text),
+                    QMessageBox::Ok, this);
     box.setTextFormat(Qt::PlainText);
     box.exec();
 }
@@ -268,6 +311,7 @@ void TForm1::menuButtonBigMenuItems4Click()
     // still waits for the box to close.
     QMessageBox box(QMessageBox::NoIcon, QStringLiteral("About..."), QString::fromLocal8Bit(text.get()),
                     QMessageBox::Ok);
+    box.setTextFormat(Qt::PlainText);
     box.setWindowModality(Qt::NonModal);
     QEventLoop loop;
     connect(&box, &QMessageBox::finished, &loop, &QEventLoop::quit);

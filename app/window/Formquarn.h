@@ -17,6 +17,7 @@
 class FormquarnUi;
 struct FileDialogDefinition;
 class BreakHold;
+class CommandLineOptions;
 class Connection;
 class ConsolePage;
 class FileStreams;
@@ -27,10 +28,12 @@ class QMenu;
 class ReceiveRoute;
 class SendPath;
 class SendPathOutlet;
+class ShareSession;
 class TerminalRenderer;
 class TInThread;
 class TOutThread;
 class TransferWorkers;
+class UnixSignalNotifier;
 struct ReceivedBlock;
 enum class FileKind;
 
@@ -39,7 +42,12 @@ enum class FileKind;
 class TForm1 : public QMainWindow {
     Q_OBJECT
 public:
+    // The settings file of the application's own arguments, if they name one.
     explicit TForm1(QWidget* parent = nullptr);
+    // Loads the settings file the options name; the other options act in ActOnOptions.
+    explicit TForm1(const CommandLineOptions& options, QWidget* parent = nullptr);
+    // Once the window shows: --log, --share, --connect and --console, in this order.
+    void ActOnOptions(const CommandLineOptions& options);
     ~TForm1() override;
 
     const std::unique_ptr<FormquarnUi> ui;
@@ -150,6 +158,13 @@ public:
 
     // File page and its streams (Formquarn_status.cpp).
     void menuFilePageClick();
+    // "Share..." and "Stop"; the status panel and the caption follow the share.
+    void buttonShareClick();
+    void ShowShareState();
+    std::unique_ptr<ShareSession> share;
+    // Asks where to share, empty when cancelled; tests put their own answer here.
+    std::function<QString()> chooseShareAddress = [this] { return AskShareAddress(); };
+    QString AskShareAddress();
     // The send bar under the views (Formquarn_input.cpp).
     void menuSendBarClick();
     // As "Stop" does; nothing when the stream is not open.
@@ -221,8 +236,8 @@ private:
 
     // Every control in its start state; the settings file named on the command line goes after it.
     void ShowStartState();
-    // Opens or stops the stream of kind from its button.
-    void ToggleFileStream(FileKind kind);
+    // Opens or stops the stream of kind from its button; opens chosen, when given, without asking.
+    void ToggleFileStream(FileKind kind, const QString& chosen = {});
     void FindInActiveView(bool next);
     // The log leaves escape sequences out while "ANSI Colours" is on, and starts each sequence anew.
     void RestartLogEscapes();
@@ -241,6 +256,8 @@ private:
     const std::unique_ptr<BreakHold> breakHold;
     // Connect, disconnect, the lost device's watch and the reconnect.
     std::unique_ptr<Connection> connection;
+    // SIGUSR1 lets the device go for a flasher, SIGUSR2 takes it back.
+    std::unique_ptr<UnixSignalNotifier> releaseSignals;
     // Last, so the workers are stopped and gone before anything they reach.
     std::unique_ptr<TransferWorkers> transferWorkers;
 };

@@ -3,6 +3,7 @@
 
 #include "FormquarnUi.h"
 #include "MenuEntryTag.h"
+#include "OutsideText.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -18,9 +19,10 @@ namespace {
 constexpr std::uint32_t kBoardChannels = 4;
 constexpr std::uint32_t kChannelNumberMask = 0xF;
 
+// A device names itself: USB strings and network names are shown escaped.
 QString listText(const OwnedText& text)
 {
-    return text ? QString::fromLocal8Bit(text.get()) : QString();
+    return text ? OutsideText::shownBytes(text.get()) : QString();
 }
 
 // Entries added at run time: everything but the headings and button rows that the window's

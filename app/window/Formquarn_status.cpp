@@ -5,15 +5,22 @@
 #include "FileDialogDefinition.h"
 #include "FileStreams.h"
 #include "FormquarnUi.h"
+#include "NativeFileName.h"
+#include "OutsideText.h"
 #include "RibbonPager.h"
+#include "ShareSession.h"
+#include "StatusPanel.h"
 #include "TerminalRenderer.h"
+#include "TransferWorkers.h"
 
 #include <QAction>
 #include <QComboBox>
 #include <QFileDialog>
+#include <QInputDialog>
 #include <QLabel>
 #include <QProgressBar>
 #include <QSpinBox>
+#include <QStandardPaths>
 #include <QToolButton>
 #include <array>
 
@@ -23,13 +30,6 @@ namespace {
 // panels on each one.
 constexpr std::int32_t kCallsBetweenFileRefreshes = 50;
 
-// Refreshes run on every timer tick: a panel whose text stays the same must not relayout or repaint.
-void showText(QLabel* panel, const QString& text)
-{
-    if (panel->text() != text)
-        panel->setText(text);
-}
-
 } // namespace
 
 bool TForm1::UpdateStatusBar()
@@ -37,16 +37,16 @@ bool TForm1::UpdateStatusBar()
     // A refresh follows every change of what the panels show, so the timer must watch again.
     connection->wakeTimer();
     std::uint32_t index = 0;
-    showText(ui->statusPanels[1], uartTerminal.GetOpenIndex(index) == 1 ? DeviceCaption(uartTerminal, index)
+    ui->statusPanels[1]->showText(uartTerminal.GetOpenIndex(index) == 1 ? DeviceCaption(uartTerminal, index)
                                                                         : connection->idleText());
-    showText(ui->statusPanels[3], uartBoard.GetOpenIndex(index) == 1 ? DeviceCaption(uartBoard, index)
+    ui->statusPanels[3]->showText(uartBoard.GetOpenIndex(index) == 1 ? DeviceCaption(uartBoard, index)
                                                                      : QStringLiteral("disconnected"));
     const bool allPanels = statusCalls > kCallsBetweenFileRefreshes;
     if (allPanels) {
         statusCalls = 0;
         const FileStreams::Status status = files->status();
-        showText(ui->statusPanels[4], status.state);
-        showText(ui->statusPanels[5], status.fileName);
+        ui->statusPanels[4]->showText(status.state);
+        ui->statusPanels[5]->showText(OutsideText::shown(status.fileName));
         ShowSendProgress();
     }
     ++statusCalls;
@@ -85,7 +85,7 @@ void TForm1::buttonLogClick()
 
 // One file button: opens its stream from the dialog's choice, or closes it again. While a stream is
 // open the other buttons are disabled, so at most one stream is open at a time.
-void TForm1::ToggleFileStream(FileKind kind)
+void TForm1::ToggleFileStream(FileKind kind, const QString& chosen)
 {
     struct FileButton {
         QToolButton* button;
@@ -108,8 +108,11 @@ void TForm1::ToggleFileStream(FileKind kind)
         ui->listFileProtocol->setEnabled(enabled);
     };
     if (!files->isOpen(kind)) {
-        const QString path = chooseFile(own.dialog);
+        const std::optional<std::uint64_t> chosenFor = transferWorkers->serving();
+        const QString path = chosen.isEmpty() ? chooseFile(own.dialog) : chosen;
         if (!path.isEmpty()) {
+            if (kind == FileKind::Send && ui->menuFilePage->isChecked())
+                FileStreams::checkSendTarget(path, chosenFor, transferWorkers->serving());
             files->open(kind, path, protocol);
             enableOthers(false);
             own.button->setText(QStringLiteral("Stop"));
@@ -132,7 +135,7 @@ QString TForm1::RunFileDialog(const FileDialogDefinition& definition)
     if (dialog.exec() != QDialog::Accepted)
         return QString();
     const QStringList chosen = dialog.selectedFiles();
-    return chosen.isEmpty() ? QString() : chosen.first();
+    return chosen.isEmpty() ? QString() : NativeFileName::fromDialog(chosen.first());
 }
 
 void TForm1::menuFilePageClick()
@@ -147,6 +150,34 @@ void TForm1::menuFilePageClick()
     ui->tbPager->setPageReachable(ui->pageNextRelease, on);
     for (QToolButton* button : {ui->buttonSend, ui->buttonReceive, ui->buttonLog})
         button->setEnabled(on && !files->anyOpen());
+    // Its "Stop" goes with the page.
+    if (!on)
+        share->stop();
+}
+
+void TForm1::buttonShareClick()
+{
+    if (share->isSharing()) {
+        share->stop();
+    } else if (const QString address = chooseShareAddress(); !address.isEmpty() && !share->start(address)) {
+        ShowError(share->errorString());
+    }
+    FocusActiveView();
+}
+
+QString TForm1::AskShareAddress()
+{
+    const QString folder = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
+    return QInputDialog::getText(this, QStringLiteral("Share"), QStringLiteral("unix:PATH or tcp:PORT:"),
+                                 QLineEdit::Normal, QStringLiteral("unix:%1/QuarnTerm.sock").arg(folder));
+}
+
+void TForm1::ShowShareState()
+{
+    ui->buttonShare->setText(share->isSharing() ? QStringLiteral("Stop") : QStringLiteral("Share..."));
+    ui->statusShare->setText(share->statusText());
+    ui->statusShare->setToolTip(share->addressText());
+    ui->statusShare->setVisible(share->isSharing());
 }
 
 void TForm1::StopFileStream(FileKind kind)

@@ -31,6 +31,9 @@ public:
     // The input lines as ZU_MODEM_* bits, as they are now; never waits for a change.
     virtual ZU_STATUS modemStatus(uint32_t& status) = 0;
     virtual ZU_STATUS setBreak(bool on) = 0;
+    // Called once as the handle closes, before the calls in progress have returned: a call that
+    // waits for a far end gives up, so the close is not held up by it.
+    virtual void closing() {}
     // Called once, after every other call on this opening has returned.
     virtual ZU_STATUS close() = 0;
 };

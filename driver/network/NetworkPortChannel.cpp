@@ -25,8 +25,6 @@ constexpr int kReadRounds = 4;
 constexpr uint8_t kFlowNone = 1;
 constexpr uint8_t kFlowXonXoff = 2;
 constexpr uint8_t kFlowHardware = 3;
-constexpr uint8_t kBreakOn = 5;
-constexpr uint8_t kBreakOff = 6;
 constexpr uint8_t kDtrOn = 8;
 constexpr uint8_t kDtrOff = 9;
 constexpr uint8_t kRtsOn = 11;
@@ -298,6 +296,8 @@ ZU_STATUS NetworkPortChannel::exchange(Command command, const std::vector<uint8_
     if (!session_)
         return ZU_OK;
     std::lock_guard settings(settingsMutex_);
+    if (closing_.load())
+        return ZU_NO_ANSWER;
     {
         std::lock_guard lock(stateMutex_);
         if (session_->comPort() != TelnetSession::ComPort::Accepted)
@@ -320,7 +320,7 @@ ZU_STATUS NetworkPortChannel::exchange(Command command, const std::vector<uint8_
             }
         }
         const int left = remainingMilliseconds(deadline);
-        if (isLost() || left == 0) {
+        if (isLost() || left == 0 || closing_.load()) {
             std::lock_guard lock(stateMutex_);
             session_->settle();
             // ser2net says nothing to the lines of a pseudo-terminal, nor to 1.5 stop bits.
@@ -406,7 +406,7 @@ ZU_STATUS NetworkPortChannel::modemStatus(uint32_t& status)
 
 ZU_STATUS NetworkPortChannel::setBreak(bool on)
 {
-    return exchangeByte(TelnetSession::kSetControl, on ? kBreakOn : kBreakOff);
+    return exchangeByte(TelnetSession::kSetControl, on ? TelnetSession::kBreakOn : TelnetSession::kBreakOff);
 }
 
 ZU_STATUS NetworkPortChannel::setBitMode(uint8_t /*mask*/, uint8_t mode)

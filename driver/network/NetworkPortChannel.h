@@ -46,6 +46,7 @@ public:
     // The lines of the server's last modem-state notice; 4 until the first comes.
     ZU_STATUS modemStatus(uint32_t& status) override;
     ZU_STATUS setBreak(bool on) override;
+    void closing() override { closing_.store(true); }
     ZU_STATUS close() override;
 
     static constexpr std::chrono::seconds kOpenWait{3};
@@ -103,6 +104,8 @@ private:
     std::vector<uint8_t> receiveBuffer_; // the receiver's
     std::vector<uint8_t> encoded_;       // the writer's
     std::atomic<bool> ended_{false};
+    // The handle is closing: a setting waits for no answer.
+    std::atomic<bool> closing_{false};
     std::atomic<bool> bitBangAsked_{false};
     std::atomic<uint8_t> latency_{16};
 };

@@ -9,8 +9,6 @@ namespace {
 
 constexpr uint8_t kBinary = 0;
 constexpr uint8_t kSuppressGoAhead = 3;
-constexpr uint8_t kBreakOn = 5;
-constexpr uint8_t kBreakOff = 6;
 
 // The groups of SET-CONTROL values, each with its own answer: flow (ser2net answers a flow it
 // refuses with an inbound flow value), break, DTR, RTS.

@@ -29,6 +29,9 @@ public:
         kNotifyModemState = 7,
         kPurgeData = 12,
     };
+    // SET-CONTROL values that set and clear the break.
+    static constexpr uint8_t kBreakOn = 5;
+    static constexpr uint8_t kBreakOff = 6;
     // Negotiation replies to a server that never reads stop here rather than pile up.
     static constexpr std::size_t kMaxOutbound = 64 * 1024;
 

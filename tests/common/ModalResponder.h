@@ -15,6 +15,7 @@
 struct SeenBox {
     QString title;
     QString text;
+    Qt::TextFormat format = Qt::AutoText;
     QMessageBox::Icon icon = QMessageBox::NoIcon;
     QMessageBox::StandardButtons buttons;
     bool modal = false;
@@ -52,8 +53,8 @@ private:
             bool windowShown = false;
             for (QWidget* widget : QApplication::topLevelWidgets())
                 windowShown = windowShown || (qobject_cast<TForm1*>(widget) && widget->isVisible());
-            boxes.append({box->windowTitle(), box->text(), box->icon(), box->standardButtons(),
-                          box->isModal(), windowShown});
+            boxes.append({box->windowTitle(), box->text(), box->textFormat(), box->icon(),
+                          box->standardButtons(), box->isModal(), windowShown});
             box->button(QMessageBox::Ok)->click();
         } else if (auto* dialog = qobject_cast<QFileDialog*>(modal)) {
             dialogTitles << dialog->windowTitle();

@@ -59,6 +59,7 @@ private slots:
     void write_data();
     void write();
     void concurrentClosesCloseOnce();
+    void settingsSentAside();
     void missingEntryPointsAreNeverCalled_data();
     void missingEntryPointsAreNeverCalled();
 
@@ -515,6 +516,49 @@ void TestUart::concurrentClosesCloseOnce()
         QCOMPARE(fake->takeCalls(), Calls{"ZU_Close(H)"});
         QCOMPARE(uart.IsOpen(), 0);
     }
+}
+
+// The setters return at once; of a kind still waiting only the latest goes, a value equal to the
+// one sent not at all, and a close drops what has not begun and does not wait for what has.
+void TestUart::settingsSentAside()
+{
+    CUart uart;
+    openFirst(uart);
+    CUart::LineSettings sent;
+    sent.baudRate = 9600;
+    sent.rts = 1;
+    uart.SendSettingsAside(sent);
+    {
+        std::lock_guard lock(fake->mutex);
+        fake->settingDelay = std::chrono::milliseconds(300);
+    }
+    Calls got;
+    const auto gather = [&] {
+        for (std::string& call : fake->takeCalls())
+            got.push_back(std::move(call));
+        return got.size();
+    };
+    QCOMPARE(uart.SetBaudRate(19200), ZU_STATUS(ZU_OK));
+    QTest::qWait(50); // on its way
+    for (const std::uint32_t rate : {38400u, 57600u}) {
+        QCOMPARE(uart.SetBaudRate(rate), ZU_STATUS(ZU_OK));
+        QCOMPARE(uart.SetRts(1), ZU_STATUS(ZU_OK));
+        QCOMPARE(uart.SetDtr(1), ZU_STATUS(ZU_OK));
+    }
+    QCOMPARE(gather(), std::size_t(0)); // the first rate is still on its way
+    QTRY_COMPARE(gather(), std::size_t(3));
+    QCOMPARE(got, (Calls{"ZU_SetBaudRate(H,19200)", "ZU_SetBaudRate(H,57600)", "ZU_SetDtr(H)"}));
+
+    got.clear();
+    QCOMPARE(uart.SetBaudRate(1200), ZU_STATUS(ZU_OK));
+    QCOMPARE(uart.SetDtr(0), ZU_STATUS(ZU_OK));
+    QTest::qWait(50);
+    QCOMPARE(uart.CloseDevice(), ZU_STATUS(ZU_OK));
+    QTest::qWait(400);
+    gather();
+    QCOMPARE(got, (Calls{"ZU_Close(H)", "ZU_SetBaudRate(H,1200)"}));
+    // Closed, the setters call the library again, which has no device now.
+    QCOMPARE(uart.SetDtr(1), kNoDeviceOpen);
 }
 
 void TestUart::missingEntryPointsAreNeverCalled_data()

@@ -20,6 +20,7 @@
 #include <chrono>
 #include <functional>
 #include <thread>
+#include <utility>
 
 namespace {
 
@@ -284,6 +285,25 @@ private slots:
         QCOMPARE(ZU_SetBaudRate(port.handle, 115200), ZU_STATUS(ZU_OK));
         QCOMPARE(ZU_SetBaudRate(port.handle, 57600), ZU_STATUS(ZU_OK));
         QCOMPARE(ZU_SetRts(port.handle), ZU_STATUS(ZU_OK));
+    }
+
+    void aCloseGivesUpTheWaitForAnAnswer()
+    {
+        ComPortServer script;
+        ScriptedServer server([&](int fd, const std::atomic<bool>& stop) { script.run(fd, stop); });
+        OpenPort port(server.name("rfc2217"));
+        QCOMPARE(port.status, ZU_STATUS(ZU_OK));
+        const ZU_HANDLE handle = std::exchange(port.handle, nullptr);
+        std::atomic<ZU_STATUS> status{ZU_OK};
+        std::thread setter([&] { status = ZU_SetBaudRate(handle, 115200); });
+        std::this_thread::sleep_for(200ms);
+        const auto closing = Clock::now();
+        QCOMPARE(ZU_Close(handle), ZU_STATUS(ZU_OK));
+        const auto took = Clock::now() - closing;
+        setter.join();
+        QCOMPARE(status.load(), ZU_STATUS(ZU_NO_ANSWER));
+        // Well within the second the setting would have waited.
+        QVERIFY(took < 500ms);
     }
 
     void lastWordsBeforeTheEndAreRead_data()

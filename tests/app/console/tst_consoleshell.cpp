@@ -66,7 +66,9 @@ void TestConsoleShell::init()
     });
     // The shell learns the console's size the way a board's does: from stty on its own line.
     QTRY_VERIFY(view->text().contains("ready$"));
-    type(QString("stty rows %1 cols %2").arg(view->screen().rows()).arg(view->screen().columns()));
+    const int rows = view->screen()->rows();
+    const int columns = view->screen()->columns();
+    type(QString("stty rows %1 cols %2").arg(rows).arg(columns));
     press(Qt::Key_Return);
     QTRY_COMPARE(count("ready$"), 2);
 }

@@ -11,9 +11,12 @@
 
 namespace {
 
+// Fed and parsed, and the view told of it, as it is once the event loop has run.
 void receive(ConsoleView& view, const QByteArray& bytes)
 {
     view.receive(bytes.constData(), bytes.size());
+    view.screen();
+    QCoreApplication::processEvents();
 }
 
 QByteArray numberedLines(int from, int to)
@@ -31,6 +34,16 @@ QPoint cellCentre(const ConsoleView& view, int row, int column)
                   int(2 + (row + 0.5) * std::ceil(metrics.lineSpacing())));
 }
 
+class PaintCounter : public QObject {
+public:
+    int paints = 0;
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        paints += event->type() == QEvent::Paint;
+        return false;
+    }
+};
+
 } // namespace
 
 class TestConsoleView : public QObject {
@@ -38,6 +51,7 @@ class TestConsoleView : public QObject {
 private slots:
     void init();
     void screenFollowsTheViewsSize();
+    void outputIsPainted();
     void scrolledBackStaysUntilTheEnd();
     void clearEmptiesTheScrollback();
     void sendsKeysAnswersAndPastes();
@@ -64,18 +78,32 @@ void TestConsoleView::init()
 void TestConsoleView::screenFollowsTheViewsSize()
 {
     const QFontMetricsF metrics(view->font());
-    const int columns = view->screen().columns();
-    const int rows = view->screen().rows();
+    const int columns = view->screen()->columns();
+    const int rows = view->screen()->rows();
     QCOMPARE(columns, int((view->viewport()->width() - 4) / metrics.horizontalAdvance('0')));
     view->resize(700, 500);
-    QTRY_VERIFY(view->screen().columns() > columns);
-    QVERIFY(view->screen().rows() > rows);
+    QTRY_VERIFY(view->screen()->columns() > columns);
+    QVERIFY(view->screen()->rows() > rows);
     // The device hears of the new size through its own query.
     QSignalSpy sent(view.get(), &ConsoleView::answered);
     receive(*view, "\x1b[999;999H\x1b[6n");
     QCOMPARE(sent.size(), 1);
-    QCOMPARE(sent[0][0].toByteArray(), QByteArray("\x1b[") + QByteArray::number(view->screen().rows()) +
-                                           ';' + QByteArray::number(view->screen().columns()) + 'R');
+    const QByteArray shownRows = QByteArray::number(view->screen()->rows());
+    const QByteArray shownColumns = QByteArray::number(view->screen()->columns());
+    QCOMPARE(sent[0][0].toByteArray(), "\x1b[" + shownRows + ';' + shownColumns + 'R');
+}
+
+// Output alone repaints the view, paced, with nothing else asking for it.
+void TestConsoleView::outputIsPainted()
+{
+    PaintCounter counter;
+    view->viewport()->installEventFilter(&counter);
+    QTest::qWait(50);
+    for (int round = 0; round < 3; ++round) {
+        counter.paints = 0;
+        receive(*view, "more\r\n");
+        QTRY_VERIFY(counter.paints > 0);
+    }
 }
 
 void TestConsoleView::scrolledBackStaysUntilTheEnd()
@@ -85,7 +113,7 @@ void TestConsoleView::scrolledBackStaysUntilTheEnd()
     QCOMPARE(bar->value(), bar->maximum());
     QTest::keyClick(view.get(), Qt::Key_PageUp, Qt::ShiftModifier);
     const int scrolled = bar->value();
-    QCOMPARE(scrolled, bar->maximum() - view->screen().rows());
+    QCOMPARE(scrolled, bar->maximum() - view->screen()->rows());
     QVERIFY(!view->followsOutput());
 
     receive(*view, numberedLines(200, 210));
@@ -113,7 +141,7 @@ void TestConsoleView::clearEmptiesTheScrollback()
 {
     receive(*view, numberedLines(0, 100));
     view->clearAction()->trigger();
-    QCOMPARE(view->screen().scrollbackRows(), 0);
+    QCOMPARE(view->screen()->scrollbackRows(), 0);
     QCOMPARE(view->text().trimmed(), QString());
     QCOMPARE(view->verticalScrollBar()->maximum(), 0);
 }
@@ -184,17 +212,17 @@ void TestConsoleView::findOffsetsRoundTrip()
     view->setSelection(early, 6);
     QCOMPARE(view->selectedText(), QString("line 3"));
     const int top = view->verticalScrollBar()->value();
-    QVERIFY(top <= 3 && top + view->screen().rows() > 3);
+    QVERIFY(top <= 3 && top + view->screen()->rows() > 3);
 }
 
 void TestConsoleView::fontSizeStaysInRange()
 {
     QCOMPARE(view->fontPixelSize(), 11);
     QSignalSpy changed(view.get(), &ConsoleView::fontPixelSizeChanged);
-    const int columns = view->screen().columns();
+    const int columns = view->screen()->columns();
     view->largerTextAction()->trigger();
     QCOMPARE(view->fontPixelSize(), 12);
-    QVERIFY(view->screen().columns() < columns);
+    QVERIFY(view->screen()->columns() < columns);
     view->setFontPixelSize(100);
     QCOMPARE(view->fontPixelSize(), ConsoleView::kLargestFontPixelSize);
     QVERIFY(!view->largerTextAction()->isEnabled());

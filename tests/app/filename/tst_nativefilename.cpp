@@ -5,6 +5,7 @@
 #include <QTemporaryDir>
 #include <QtTest>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 class TestNativeFileName : public QObject {
@@ -14,6 +15,8 @@ private slots:
     void keepsTheBytes();
     void opensByTheBytes_data();
     void opensByTheBytes();
+    void dialogNameFoundByItsBytes_data();
+    void dialogNameFoundByItsBytes();
 };
 
 void TestNativeFileName::keepsTheBytes_data()
@@ -94,6 +97,42 @@ void TestNativeFileName::opensByTheBytes()
     QCOMPARE(empty.size(), 0);
     QFile missing;
     QVERIFY(!NativeFileName::open(missing, name + QChar(0xdcff), QIODevice::ReadOnly));
+}
+
+void TestNativeFileName::dialogNameFoundByItsBytes_data()
+{
+    QTest::addColumn<QByteArrayList>("entries");
+    QTest::addColumn<QByteArray>("chosen");
+    QTest::addColumn<QByteArray>("found");
+    QTest::newRow("utf-8") << QByteArrayList{"b\xc3\xa4r.quarn"} << QByteArray("b\xc3\xa4r.quarn")
+                           << QByteArray("b\xc3\xa4r.quarn");
+    QTest::newRow("latin-1 file") << QByteArrayList{"b\xe4r.quarn"} << QByteArray("b\xe4r.quarn")
+                                  << QByteArray("b\xe4r.quarn");
+    QTest::newRow("latin-1 folder") << QByteArrayList{"d\xe9j\xe0/", "d\xe9j\xe0/s.quarn"}
+                                    << QByteArray("d\xe9j\xe0/s.quarn") << QByteArray("d\xe9j\xe0/s.quarn");
+    // Both read as "b\uFFFDr.quarn": neither is taken for the other.
+    QTest::newRow("two names read alike")
+        << QByteArrayList{"b\xe4r.quarn", "b\xe5r.quarn"} << QByteArray("b\xe4r.quarn")
+        << QByteArray("b\xef\xbf\xbdr.quarn");
+}
+
+void TestNativeFileName::dialogNameFoundByItsBytes()
+{
+    QFETCH(QByteArrayList, entries);
+    QFETCH(QByteArray, chosen);
+    QFETCH(QByteArray, found);
+    QTemporaryDir folder;
+    const QByteArray base = QFile::encodeName(folder.path()) + '/';
+    for (const QByteArray& entry : entries) {
+        const QByteArray path = base + entry;
+        const int made = entry.endsWith('/')
+                             ? ::mkdir(path.constData(), 0700)
+                             : ::close(::open(path.constData(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600));
+        QCOMPARE(made, 0);
+    }
+    // What Qt's dialog gives: each byte that is no UTF-8 a U+FFFD.
+    QCOMPARE(NativeFileName::encode(NativeFileName::fromDialog(QString::fromUtf8(base + chosen))),
+             base + found);
 }
 
 QTEST_APPLESS_MAIN(TestNativeFileName)

@@ -45,7 +45,7 @@ bool saysOpened(PortProbe& probe, const std::string& description)
     QElapsedTimer asking;
     asking.start();
     while (asking.elapsed() < 5000) {
-        if (probe.opened(description))
+        if (probe.opened(description, {}))
             return true;
         QTest::qWait(10);
     }
@@ -72,17 +72,17 @@ void TestPortProbe::opensOnlyWhatTakesConnections()
 
     PortProbe probe;
     // The first asking only starts a look.
-    QVERIFY(!probe.opened(open.url()));
+    QVERIFY(!probe.opened(open.url(), {}));
     QVERIFY(saysOpened(probe, open.url()));
     // An answer counts once: the next asking starts a new look.
-    QVERIFY(!probe.opened(open.url()));
+    QVERIFY(!probe.opened(open.url(), {}));
     QVERIFY(saysOpened(probe, open.url()));
 
     for (int look = 0; look < 20; ++look) {
-        QVERIFY(!probe.opened(closed.url()));
+        QVERIFY(!probe.opened(closed.url(), {}));
         QTest::qWait(10);
     }
-    QVERIFY(!probe.opened("socket://127.0.0.1:1"));
+    QVERIFY(!probe.opened("socket://127.0.0.1:1", {}));
 }
 
 void TestPortProbe::otherDescriptionStartsItsOwnLook()
@@ -92,10 +92,10 @@ void TestPortProbe::otherDescriptionStartsItsOwnLook()
     CUart list;
     QCOMPARE(list.AddPorts((first.url() + ',' + second.url()).c_str()), ZU_STATUS(ZU_OK));
     PortProbe probe;
-    QVERIFY(!probe.opened(first.url()));
+    QVERIFY(!probe.opened(first.url(), {}));
     // The first port's answer is not the second's.
     QTest::qWait(200);
-    QVERIFY(!probe.opened(second.url()));
+    QVERIFY(!probe.opened(second.url(), {}));
     QVERIFY(saysOpened(probe, second.url()));
 }
 

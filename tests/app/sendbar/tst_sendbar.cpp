@@ -51,6 +51,7 @@ private slots:
     void walksTheHistory();
     void disabledWithoutOutlet();
     void macroButtons();
+    void twelveMacrosKeepTheBarNarrow();
 };
 
 void TestSendBar::startsNamedWithCr()
@@ -182,6 +183,25 @@ void TestSendBar::macroButtons()
     QVERIFY(poll->isChecked());
     bar.bar.setOutlet(nullptr);
     QVERIFY(!poll->isChecked());
+}
+
+void TestSendBar::twelveMacrosKeepTheBarNarrow()
+{
+    Bar shown;
+    SendBar& bar = shown.bar;
+    const int withoutMacros = bar.minimumSizeHint().width();
+    QList<Macro> twelve;
+    for (int i = 1; i <= Macro::kMaxCount; ++i)
+        twelve.append({QStringLiteral("Read bank %1").arg(i), QStringLiteral("r%1\\r").arg(i), false, 0ms});
+    bar.setMacros(twelve);
+    auto* first = namedChild<QToolButton>(bar, twelve.first().name);
+    QVERIFY(first && namedChild<QToolButton>(bar, QStringLiteral("More Macros")));
+    const int oneButton = first->sizeHint().width();
+    // All twelve would need far more room than the bar asks for: those that do not fit wait
+    // behind "More Macros" rather than widen the window.
+    QTRY_VERIFY(bar.sizeHint().width() > withoutMacros + 10 * oneButton);
+    QVERIFY2(bar.minimumSizeHint().width() < withoutMacros + 2 * oneButton,
+             qPrintable(QString::number(bar.minimumSizeHint().width())));
 }
 
 QTEST_MAIN(TestSendBar)

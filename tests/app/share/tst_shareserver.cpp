@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: MIT
 #include "NativeFileName.h"
+#include "RealClient.h"
 #include "ShareClient.h"
 #include "ShareServer.h"
 
@@ -15,33 +16,6 @@
 #include <unistd.h>
 
 namespace {
-
-// Connects to argv[1] ("unix" or "tcp") at argv[2] (the path's bytes in hex, or the port on
-// argv[3], the host), copies standard input to the socket and the socket to standard output until
-// the socket ends.
-const char kRelay[] = R"(
-import os, socket, sys, threading
-kind, where, host = sys.argv[1], sys.argv[2], sys.argv[3]
-if kind == 'unix':
-    s = socket.socket(socket.AF_UNIX)
-    s.connect(bytes.fromhex(where))
-else:
-    s = socket.create_connection((host, int(where)))
-def up():
-    while True:
-        b = os.read(0, 65536)
-        if not b:
-            s.shutdown(socket.SHUT_WR)
-            return
-        s.sendall(b)
-threading.Thread(target=up, daemon=True).start()
-while True:
-    b = s.recv(65536)
-    if not b:
-        break
-    sys.stdout.buffer.write(b)
-    sys.stdout.buffer.flush()
-)";
 
 // Connects as the relay does, with a small receive buffer, and never reads; waits to be killed.
 const char kSleeper[] = R"(
@@ -70,41 +44,6 @@ sys.stdout.buffer.write(got)
 sys.stdout.buffer.flush()
 sys.stdin.read()
 )";
-
-// A client program and what it has written to standard output so far.
-class RealClient {
-public:
-    RealClient(const QString& program, const QStringList& arguments)
-    {
-        process.setProgram(program);
-        process.setArguments(arguments);
-        process.start();
-    }
-    static std::unique_ptr<RealClient> python(const char* script, const QStringList& arguments)
-    {
-        return std::make_unique<RealClient>(QStringLiteral("python3"),
-                                            QStringList{QStringLiteral("-c"), QString::fromUtf8(script)} +
-                                                arguments);
-    }
-    ~RealClient()
-    {
-        process.kill();
-        process.waitForFinished();
-    }
-    bool started() { return process.waitForStarted(); }
-    const QByteArray& received()
-    {
-        output += process.readAllStandardOutput();
-        return output;
-    }
-    void send(const QByteArray& bytes) { process.write(bytes); }
-    void closeInput() { process.closeWriteChannel(); }
-
-    QProcess process;
-
-private:
-    QByteArray output;
-};
 
 QByteArray everyByte(int times)
 {
@@ -171,6 +110,9 @@ private slots:
     void bytesGoBothWays();
     void aClientThatStopsReadingIsDropped_data();
     void aClientThatStopsReadingIsDropped();
+    void aClientThatStopsSendingStillReads_data();
+    void aClientThatStopsSendingStillReads();
+    void readingOffHoldsWhatClientsSend();
     void theSeventeenthIsRefused();
     void listensOnTheLoopbackAddressOnly();
     void socketFile_data();
@@ -211,7 +153,7 @@ std::unique_ptr<RealClient> TestShareServer::relay(const QString& program, const
         return std::make_unique<RealClient>(
             QStringLiteral("socat"),
             QStringList{QStringLiteral("-"), QStringLiteral("UNIX-CONNECT:") + socketPath});
-    return RealClient::python(kRelay, {kind, pythonAddress(kind), QStringLiteral("127.0.0.1")});
+    return RealClient::python(RealClient::kRelay, {kind, pythonAddress(kind), QStringLiteral("127.0.0.1")});
 }
 
 QString TestShareServer::pythonAddress(const QString& kind) const
@@ -305,6 +247,65 @@ void TestShareServer::aClientThatStopsReadingIsDropped()
     QCOMPARE(server.clientCount(), 1);
 }
 
+void TestShareServer::aClientThatStopsSendingStillReads_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("program");
+    QTest::newRow("socat on unix") << "unix"
+                                   << "socat";
+    QTest::newRow("python on tcp") << "tcp"
+                                   << "python";
+}
+
+void TestShareServer::aClientThatStopsSendingStillReads()
+{
+    QFETCH(QString, kind);
+    QFETCH(QString, program);
+    ShareServer server;
+    QSignalSpy fromClients(&server, &ShareServer::clientBytes);
+    QVERIFY(startShare(server, kind));
+    const std::unique_ptr<RealClient> asking = relay(program, kind);
+    QTRY_COMPARE(server.clientCount(), 1);
+    // As "printf 'status\r' | socat - UNIX-CONNECT:PATH" does.
+    asking->send("status\r");
+    asking->closeInput();
+    QTRY_COMPARE(joined(fromClients), QByteArray("status\r"));
+    server.deliver("baud=9600\r\n", 11);
+    QTRY_COMPARE(asking->received(), QByteArray("baud=9600\r\n"));
+    QCOMPARE(server.clientCount(), 1);
+    // Gone both ways, a unix client is dropped at once.
+    if (kind == u"unix") {
+        const std::unique_ptr<RealClient> leaving = relay(QStringLiteral("python"), kind);
+        QTRY_COMPARE(server.clientCount(), 2);
+        leaving->process.kill();
+        QTRY_COMPARE(server.clientCount(), 1);
+    }
+}
+
+void TestShareServer::readingOffHoldsWhatClientsSend()
+{
+    ShareServer server;
+    QSignalSpy fromClients(&server, &ShareServer::clientBytes);
+    QVERIFY(startShare(server, QStringLiteral("unix")));
+    const std::unique_ptr<RealClient> early = relay(QStringLiteral("python"), QStringLiteral("unix"));
+    QTRY_COMPARE(server.clientCount(), 1);
+    server.setReading(false);
+    early->send("early ");
+    // One that comes while reading is off waits as well.
+    const std::unique_ptr<RealClient> late = relay(QStringLiteral("socat"), QStringLiteral("unix"));
+    QTRY_COMPARE(server.clientCount(), 2);
+    late->send("late ");
+    QTest::qWait(200);
+    QCOMPARE(fromClients.count(), 0);
+    // Reading off holds only what clients send.
+    server.deliver("out", 3);
+    QTRY_COMPARE(early->received(), QByteArray("out"));
+    QTRY_COMPARE(late->received(), QByteArray("out"));
+    server.setReading(true);
+    QTRY_COMPARE(joined(fromClients).size(), qsizetype(11));
+    QVERIFY(joined(fromClients) == "early late " || joined(fromClients) == "late early ");
+}
+
 void TestShareServer::theSeventeenthIsRefused()
 {
     ShareServer server;
@@ -313,7 +314,8 @@ void TestShareServer::theSeventeenthIsRefused()
     QTRY_COMPARE(crowd->received(), ShareServer::refusal());
     QCOMPARE(server.clientCount(), ShareServer::kMaxClients);
     crowd->closeInput();
-    QTRY_COMPARE(server.clientCount(), 0);
+    // Over TCP a client that went looks like one that only stopped sending, until a write fails.
+    QTRY_VERIFY((server.deliver("x", 1), server.clientCount() == 0));
     // Places come free again.
     const std::unique_ptr<RealClient> next = relay(QStringLiteral("python"), QStringLiteral("tcp"));
     QTRY_COMPARE(server.clientCount(), 1);
@@ -325,7 +327,7 @@ void TestShareServer::listensOnTheLoopbackAddressOnly()
     QVERIFY(startShare(server, QStringLiteral("tcp")));
     // Another loopback address reaches a socket bound to every address, but not this one.
     const std::unique_ptr<RealClient> elsewhere = RealClient::python(
-        kRelay, {QStringLiteral("tcp"), QString::number(port), QStringLiteral("127.0.0.2")});
+        RealClient::kRelay, {QStringLiteral("tcp"), QString::number(port), QStringLiteral("127.0.0.2")});
     QVERIFY(elsewhere->process.waitForFinished());
     QVERIFY(elsewhere->process.readAllStandardError().contains("ConnectionRefusedError"));
     const std::unique_ptr<RealClient> here = relay(QStringLiteral("python"), QStringLiteral("tcp"));

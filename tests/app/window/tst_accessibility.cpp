@@ -2,6 +2,7 @@
 #include "Formquarn.h"
 #include "FormquarnUi.h"
 #include "QuarnApplication.h"
+#include "RibbonPager.h"
 #include "TerminalView.h"
 #include "WindowTestMain.h"
 
@@ -60,6 +61,7 @@ private slots:
     void names();
     void everyControlHasAName();
     void listsAreLabelled();
+    void onlyReachablePagesAreInTheTree();
     void pressOnConnectReturnsAtOnceAndShowsDropdown();
     void dropdownEntriesAreInTheTree();
     void arrowMenuShowsAfterTheReply();
@@ -103,6 +105,17 @@ void TestAccessibility::names_data()
                              << "Connect";
     QTest::newRow("baud rate's text field") << "cbUartBaud.lineEdit"
                                             << "Baud Rate";
+    // By their captions, never by the values they show.
+    QTest::newRow("baud rate") << "cbUartBaud"
+                               << "Baud Rate";
+    QTest::newRow("flow control") << "cbUartFlowControl"
+                                  << "Flow Control";
+    QTest::newRow("parity") << "cbUartParity"
+                            << "Parity";
+    QTest::newRow("data bits") << "cbUartDataBits"
+                               << "Data Bits";
+    QTest::newRow("stop bits") << "cbUartStopBits"
+                               << "Stop Bits";
 }
 
 void TestAccessibility::names()
@@ -142,7 +155,32 @@ void TestAccessibility::listsAreLabelled()
         QVERIFY2(labels.size() == 1, qPrintable(list->objectName()));
         const QString caption = labels.first().first->text(QAccessible::Name);
         QVERIFY2(caption.endsWith(QLatin1Char(':')) && caption.size() > 1, qPrintable(caption));
+        // The value is told apart from the name.
+        QCOMPARE(QAccessible::queryAccessibleInterface(list)->text(QAccessible::Value), list->currentText());
     }
+}
+
+void TestAccessibility::onlyReachablePagesAreInTheTree()
+{
+    QAccessibleInterface* bar = QAccessible::queryAccessibleInterface(ui().tbPager->findChild<QTabBar*>());
+    QVERIFY(bar != nullptr);
+    // Qt keeps the interface of a removed tab a while, no longer valid; a screen reader skips it.
+    const auto tabs = [bar] {
+        QStringList names;
+        for (int i = 0; i < bar->childCount(); ++i) {
+            if (QAccessibleInterface* tab = bar->child(i);
+                tab->isValid() && tab->role() == QAccessible::PageTab)
+                names << tab->text(QAccessible::Name);
+        }
+        return names;
+    };
+    QCOMPARE(tabs(),
+             QStringList({QStringLiteral("Terminal"), QStringLiteral("Edit"), QStringLiteral("Board")}));
+    ui().menuFilePage->trigger();
+    QVERIFY(tabs().contains(QStringLiteral("File")));
+    ui().menuFilePage->trigger();
+    QCOMPARE(tabs().size(), 3);
+    QVERIFY(!tabs().contains(QStringLiteral("Next Release")));
 }
 
 void TestAccessibility::pressOnConnectReturnsAtOnceAndShowsDropdown()

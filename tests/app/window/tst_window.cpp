@@ -370,6 +370,9 @@ void TestWindow::layoutOrder()
 
     QCOMPARE(first->window(), second->window());
     auto* page = first->parentWidget()->parentWidget()->parentWidget();
+    // An unreachable page has no tab to lay it out: the File page's order is looked at while shown.
+    const bool reachable = ui().tbPager->isPageReachable(page);
+    ui().tbPager->setPageReachable(page, true);
     ui().tbPager->setCurrentPage(page);
     QCoreApplication::processEvents();
     const QRect a = windowRect(first);
@@ -379,6 +382,7 @@ void TestWindow::layoutOrder()
     else
         QVERIFY2(a.right() < b.left(), qPrintable(QStringLiteral("%1 / %2").arg(a.right()).arg(b.left())));
     ui().tbPager->setCurrentPage(ui().pageTerminal);
+    ui().tbPager->setPageReachable(page, reachable);
 }
 
 void TestWindow::comboBoxes_data()

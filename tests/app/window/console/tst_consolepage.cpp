@@ -86,7 +86,7 @@ private slots:
     {
         turnOn();
         receive("\x1b[1;32mgreen\x1b[0m and plain\r\n");
-        QCOMPARE(console()->screen().rowText(0), QString("green and plain"));
+        QCOMPARE(console()->screen()->rowText(0), QString("green and plain"));
         QVERIFY(form->ui->memoText->text().contains("green"));
         QVERIFY(form->ui->memoHex->text().startsWith("1b 5b 31 3b 33 32 6d"));
     }
@@ -97,9 +97,9 @@ private slots:
         receive("before ");
         form->ui->buttonHold->setChecked(true);
         receive("during");
-        QCOMPARE(console()->screen().rowText(0), QString("before"));
+        QCOMPARE(console()->screen()->rowText(0), QString("before"));
         form->ui->buttonHold->setChecked(false);
-        QCOMPARE(console()->screen().rowText(0), QString("before during"));
+        QCOMPARE(console()->screen()->rowText(0), QString("before during"));
     }
 
     void findSearchesTheConsole()
@@ -130,7 +130,7 @@ private slots:
         QTest::keyClicks(console(), "abc");
         QTest::keyClick(console(), Qt::Key_Left);
         QTest::keyClicks(console(), "X");
-        QTRY_COMPARE(console()->screen().rowText(0), QString("abX"));
+        QTRY_COMPARE(console()->screen()->rowText(0), QString("abX"));
         QVERIFY(form->ui->memoHex->text().contains("61 62 63 1b 5b 44 58"));
         // A cursor position query loops back as well, and the answer after it: Enter sent CR alone.
         QTest::keyClick(console(), Qt::Key_Return);

@@ -1,27 +1,35 @@
 // SPDX-License-Identifier: MIT
+#include "DescriptorIo.h"
+#include "FileDescriptor.h"
 #include "Formquarn.h"
 #include "FormquarnUi.h"
 #include "LoopbackPorts.h"
 #include "QuarnApplication.h"
 #include "Ser2netServer.h"
+#include "SpawnedProcess.h"
 #include "TerminalView.h"
 #include "WindowTestMain.h"
 
 #include <QAction>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QLabel>
 #include <QMenu>
-#include <QProcess>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QToolButton>
 #include <QWidgetAction>
 #include <QtTest>
+#include <atomic>
 #include <fcntl.h>
 #include <memory>
+#include <mutex>
 #include <poll.h>
+#include <string>
 #include <termios.h>
+#include <thread>
 #include <unistd.h>
 
 // The window on network ports, as a user reaches them: named in "Add Port...", connected through
@@ -49,6 +57,153 @@ QString hexOf(const QByteArray& bytes)
     return hex;
 }
 
+// Longer than any event takes to handle, far shorter than the network's waits (an answer 1 s,
+// an open 3 s): a wait for the network on the UI thread shows.
+constexpr qint64 kLongestEventGap = 500;
+
+// The longest the event loop went without handling a 10 ms timer, from its making to now.
+class EventGap {
+public:
+    EventGap()
+    {
+        ticker.setTimerType(Qt::PreciseTimer);
+        QObject::connect(&ticker, &QTimer::timeout, [this] { note(); });
+        clock.start();
+        ticker.start(10);
+    }
+    qint64 longest()
+    {
+        note();
+        return longest_;
+    }
+
+private:
+    void note()
+    {
+        const qint64 now = clock.elapsed();
+        longest_ = std::max(longest_, now - last);
+        last = now;
+    }
+
+    QTimer ticker;
+    QElapsedTimer clock;
+    qint64 last = 0;
+    qint64 longest_ = 0;
+};
+
+// A telnet server on 127.0.0.1 serving each connection it takes on a thread of its own. Silent says
+// nothing at all; ComPort takes the COM-PORT-OPTION, answers the opening and the first `answered`
+// COM-PORT commands with the value asked, and none after.
+class ScriptedServer {
+public:
+    enum class Script { Silent, ComPort };
+
+    ScriptedServer(Script script, int answered, uint16_t port = 0)
+        : script_(script), answered_(answered), listener_(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0))
+    {
+        const int on = 1;
+        ::setsockopt(listener_.get(), SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
+        sockaddr_in address = loopbackAddress(port);
+        socklen_t size = sizeof address;
+        if (::bind(listener_.get(), reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
+            ::listen(listener_.get(), 4) != 0 ||
+            ::getsockname(listener_.get(), reinterpret_cast<sockaddr*>(&address), &size) != 0)
+            return;
+        port_ = ntohs(address.sin_port);
+        thread_ = std::thread([this] { run(); });
+    }
+    ~ScriptedServer()
+    {
+        stop_ = true;
+        if (thread_.joinable())
+            thread_.join();
+    }
+    ScriptedServer(const ScriptedServer&) = delete;
+    ScriptedServer& operator=(const ScriptedServer&) = delete;
+
+    uint16_t port() const { return port_; }
+    QString url() const { return QStringLiteral("rfc2217://127.0.0.1:%1").arg(port_); }
+    // The COM-PORT commands heard, each as its command byte and value.
+    QList<QByteArray> commands() const
+    {
+        std::lock_guard lock(mutex_);
+        return commands_;
+    }
+    int connections() const { return connections_.load(); }
+
+private:
+    struct Peer {
+        FileDescriptor socket;
+        QByteArray pending;
+    };
+
+    void run()
+    {
+        std::vector<Peer> peers;
+        while (!stop_) {
+            std::vector<pollfd> events{{listener_.get(), POLLIN, 0}};
+            for (const Peer& peer : peers)
+                events.push_back({peer.socket.get(), POLLIN, 0});
+            if (::poll(events.data(), events.size(), 10) <= 0)
+                continue;
+            if (events[0].revents & POLLIN) {
+                Peer peer{FileDescriptor(::accept4(listener_.get(), nullptr, nullptr, SOCK_CLOEXEC)), {}};
+                if (script_ == Script::ComPort)
+                    sendAll(peer.socket.get(), QByteArray("\xff\xfd\x2c", 3));
+                peers.push_back(std::move(peer));
+            }
+            for (std::size_t i = peers.size(); i-- > 0;) {
+                if (!(events[i + 1].revents & (POLLIN | POLLHUP)))
+                    continue;
+                char chunk[4096];
+                const ssize_t got = ::read(peers[i].socket.get(), chunk, sizeof chunk);
+                if (got <= 0)
+                    peers.erase(peers.begin() + std::ptrdiff_t(i));
+                else if (script_ == Script::ComPort)
+                    answer(peers[i], QByteArray(chunk, int(got)));
+            }
+            connections_ = int(peers.size());
+        }
+    }
+
+    // The values asked here hold no 0xFF, so no escapes need undoing.
+    void answer(Peer& peer, const QByteArray& bytes)
+    {
+        static const QByteArray kDoTimingMark("\xff\xfd\x06", 3);
+        static const QByteArray kComPortStart("\xff\xfa\x2c", 3);
+        static const QByteArray kEnd("\xff\xf0", 2);
+        peer.pending += bytes;
+        for (;;) {
+            const qsizetype mark = peer.pending.indexOf(kDoTimingMark);
+            const qsizetype start = peer.pending.indexOf(kComPortStart);
+            const qsizetype end = start < 0 ? -1 : peer.pending.indexOf(kEnd, start);
+            if (mark >= 0 && (start < 0 || mark < start)) {
+                sendAll(peer.socket.get(), QByteArray("\xff\xfc\x06", 3));
+                peer.pending.remove(0, mark + kDoTimingMark.size());
+                continue;
+            }
+            if (end < 0)
+                return;
+            const QByteArray command = peer.pending.mid(start + 3, end - start - 3);
+            peer.pending.remove(0, end + kEnd.size());
+            std::lock_guard lock(mutex_);
+            commands_.append(command);
+            if (commands_.size() <= answered_ && !command.isEmpty())
+                sendAll(peer.socket.get(), kComPortStart + char(command[0] + 100) + command.mid(1) + kEnd);
+        }
+    }
+
+    const Script script_;
+    const int answered_;
+    FileDescriptor listener_;
+    uint16_t port_ = 0;
+    mutable std::mutex mutex_;
+    QList<QByteArray> commands_; // under mutex_
+    std::atomic<int> connections_{0};
+    std::atomic<bool> stop_{false};
+    std::thread thread_;
+};
+
 } // namespace
 
 class TestNetworkPort : public QObject {
@@ -63,6 +218,10 @@ private slots:
     void rawSocketBothWays();
     void nothingListens_data();
     void nothingListens();
+    void aServerThatSaysNothing();
+    void aServerThatNeverAnswersIsCancelled();
+    void aSettingChangedWhileConnected();
+    void reconnectToASilentServer();
 
 private:
     FormquarnUi& ui() { return *form->ui; }
@@ -120,7 +279,8 @@ void TestNetworkPort::allBytesBothWays()
     Ser2netServer server;
     QVERIFY(server.isValid());
     QVERIFY(connectTo(QString::fromLatin1(server.url())));
-    QVERIFY(form->uartTerminal.IsOpen());
+    // Opened and set off the UI thread, the connect completes a moment later.
+    QTRY_VERIFY(form->uartTerminal.IsOpen());
     verifyBothWays([&](const QByteArray& bytes) { return server.send(bytes); },
                    [&] { return server.receive(std::chrono::milliseconds(50)); });
 }
@@ -131,7 +291,8 @@ void TestNetworkPort::settingsReachTheFarPort()
     QVERIFY(server.isValid());
     ui().cbUartFlowControl->setCurrentIndex(ui().cbUartFlowControl->findText(QStringLiteral("None")));
     QVERIFY(connectTo(QString::fromLatin1(server.url())));
-    QVERIFY(form->uartTerminal.IsOpen());
+    // Opened and set off the UI thread, the connect completes a moment later.
+    QTRY_VERIFY(form->uartTerminal.IsOpen());
     QTRY_COMPARE(server.servedLine().speed, 9600u);
     QVERIFY(!(server.servedLine().controlFlags & CRTSCTS));
 
@@ -150,7 +311,8 @@ void TestNetworkPort::lossNoticedAndReconnectedWhenBack()
     ui().connectTypeReconnect->trigger();
     const QString url = QString::fromLatin1(server.url());
     QVERIFY(connectTo(url));
-    QVERIFY(form->uartTerminal.IsOpen());
+    // Opened and set off the UI thread, the connect completes a moment later.
+    QTRY_VERIFY(form->uartTerminal.IsOpen());
 
     server.stop();
     // The receive worker's next read fails, at most one idle wait after the loss.
@@ -172,16 +334,17 @@ void TestNetworkPort::rawSocketBothWays()
     QTemporaryDir folder;
     const QString farEnd = folder.filePath(QStringLiteral("far"));
     // The pseudo-terminal first, so socat listens only once the far end is there.
-    QProcess socat;
-    socat.start(QStringLiteral("socat"),
-                {QStringLiteral("pty,raw,echo=0,link=") + farEnd,
-                 QStringLiteral("tcp-listen:%1,bind=127.0.0.1,reuseaddr").arg(port)});
+    // Spawned, not forked: a fork of this many-threaded process is what ThreadSanitizer refuses.
+    SpawnedProcess socat;
+    QVERIFY(socat.start({"socat", "pty,raw,echo=0,link=" + farEnd.toStdString(),
+                         "tcp-listen:" + std::to_string(port) + ",bind=127.0.0.1,reuseaddr"}));
     QTRY_VERIFY(QFile::exists(farEnd) && isListening(port));
     const int far =
         ::open(QFile::encodeName(farEnd).constData(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
     QVERIFY(far >= 0);
     QVERIFY(connectTo(QStringLiteral("socket://127.0.0.1:%1").arg(port)));
-    QVERIFY(form->uartTerminal.IsOpen());
+    // Opened and set off the UI thread, the connect completes a moment later.
+    QTRY_VERIFY(form->uartTerminal.IsOpen());
     verifyBothWays(
         [&](const QByteArray& bytes) {
             return ::write(far, bytes.constData(), bytes.size()) == bytes.size();
@@ -193,8 +356,7 @@ void TestNetworkPort::rawSocketBothWays()
             return QByteArray(chunk, int(std::max<ssize_t>(got, 0)));
         });
     ::close(far);
-    socat.terminate();
-    socat.waitForFinished();
+    socat.stop();
 }
 
 void TestNetworkPort::nothingListens_data()
@@ -215,6 +377,100 @@ void TestNetworkPort::nothingListens()
     QTRY_VERIFY(!ui().buttonConnect->isHidden());
     QVERIFY(!form->uartTerminal.IsOpen());
     QCOMPARE(ui().statusPanels[1]->text(), QStringLiteral("disconnected"));
+}
+
+// The open waits its whole 3 s for a server that never tells about the COM-PORT-OPTION, then serves
+// it as a plain port; the window goes on meanwhile.
+void TestNetworkPort::aServerThatSaysNothing()
+{
+    const ScriptedServer server(ScriptedServer::Script::Silent, 0);
+    EventGap gap;
+    QVERIFY(connectTo(server.url()));
+    QVERIFY(!form->uartTerminal.IsOpen());
+    QCOMPARE(ui().statusPanels[1]->text(), QStringLiteral("connecting to ") + server.url());
+    QVERIFY(ui().buttonConnect->isHidden() && !ui().buttonDisconnect->isHidden());
+    QTRY_VERIFY_WITH_TIMEOUT(form->uartTerminal.IsOpen(), 6000);
+    QVERIFY(!ui().statusPanels[1]->text().startsWith(QStringLiteral("connecting")));
+    const qint64 longest = gap.longest();
+    qInfo("longest event gap, connect to a server that says nothing: %lld ms", longest);
+    QVERIFY2(longest < kLongestEventGap, QByteArray::number(longest));
+}
+
+// The port opens at once and each setting then waits for an answer that never comes, off the UI
+// thread; Disconnect gives up at once, and what the open still holds is closed on its own thread.
+void TestNetworkPort::aServerThatNeverAnswersIsCancelled()
+{
+    const ScriptedServer server(ScriptedServer::Script::ComPort, 0);
+    EventGap gap;
+    QVERIFY(connectTo(server.url()));
+    QTRY_VERIFY(!server.commands().isEmpty());
+    QTest::qWait(1500);
+    QVERIFY(!form->uartTerminal.IsOpen());
+    QCOMPARE(ui().statusPanels[1]->text(), QStringLiteral("connecting to ") + server.url());
+    QCOMPARE(server.connections(), 1);
+
+    ui().buttonDisconnect->click();
+    QVERIFY(!ui().buttonConnect->isHidden());
+    QCOMPARE(ui().statusPanels[1]->text(), QStringLiteral("disconnected"));
+    QTRY_COMPARE_WITH_TIMEOUT(server.connections(), 0, 5000);
+    QVERIFY(!form->uartTerminal.IsOpen());
+    QCOMPARE(ui().statusPanels[1]->text(), QStringLiteral("disconnected"));
+    const qint64 longest = gap.longest();
+    qInfo("longest event gap, connect to a server that never answers a setting, cancelled: %lld ms",
+          longest);
+    QVERIFY2(longest < kLongestEventGap, QByteArray::number(longest));
+}
+
+// The server answers the connect's settings, then no more: a setting changed afterwards still
+// goes out, and neither it nor the disconnect holds up the window.
+void TestNetworkPort::aSettingChangedWhileConnected()
+{
+    // Rate, flow, data size, parity, stop size, RTS, DTR.
+    constexpr int kConnectCommands = 7;
+    const ScriptedServer server(ScriptedServer::Script::ComPort, kConnectCommands);
+    QVERIFY(connectTo(server.url()));
+    QTRY_VERIFY(form->uartTerminal.IsOpen());
+    QCOMPARE(server.commands().size(), kConnectCommands);
+
+    EventGap gap;
+    ui().cbUartBaud->setEditText(QStringLiteral("57600"));
+    ui().buttonAssertDTR->click();
+    QTRY_COMPARE(server.commands().size(), kConnectCommands + 1);
+    QCOMPARE(server.commands().back(), QByteArray("\x01\x00\x00\xe1\x00", 5));
+    // The rate waits its second for no answer; the DTR goes after it.
+    QTRY_COMPARE_WITH_TIMEOUT(server.commands().size(), kConnectCommands + 2, 3000);
+    QCOMPARE(server.commands().back().at(0), '\x05');
+    ui().buttonAssertRTS->click();
+    QTRY_COMPARE(server.commands().size(), kConnectCommands + 3);
+    ui().buttonDisconnect->click();
+    QVERIFY(!form->uartTerminal.IsOpen());
+    const qint64 longest = gap.longest();
+    qInfo("longest event gap, settings and disconnect on a server that stopped answering: %lld ms", longest);
+    QVERIFY2(longest < kLongestEventGap, QByteArray::number(longest));
+}
+
+// The server goes, and another takes its port that takes connections but answers no setting: the
+// reconnect's looks open it and wait off the UI thread.
+void TestNetworkPort::reconnectToASilentServer()
+{
+    auto server = std::make_unique<ScriptedServer>(ScriptedServer::Script::ComPort, 1000);
+    const uint16_t port = server->port();
+    const QString url = server->url();
+    ui().connectTypeReconnect->trigger();
+    QVERIFY(connectTo(url));
+    QTRY_VERIFY(form->uartTerminal.IsOpen());
+    server.reset();
+    QTRY_VERIFY(ui().timerReconnect->isActive());
+
+    const ScriptedServer silent(ScriptedServer::Script::ComPort, 0, port);
+    EventGap gap;
+    QTRY_VERIFY(!silent.commands().isEmpty());
+    QTest::qWait(3000);
+    QVERIFY(!form->uartTerminal.IsOpen());
+    QVERIFY(ui().statusPanels[1]->text().startsWith(QStringLiteral("waiting for %1 (").arg(url)));
+    const qint64 longest = gap.longest();
+    qInfo("longest event gap, reconnect to a server that never answers a setting: %lld ms", longest);
+    QVERIFY2(longest < kLongestEventGap, QByteArray::number(longest));
 }
 
 WINDOW_TEST_MAIN(QuarnApplication, TestNetworkPort)

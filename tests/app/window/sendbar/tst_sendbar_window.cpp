@@ -126,7 +126,10 @@ private slots:
         auto* send = bar().findChild<QPushButton*>(QString(), Qt::FindDirectChildrenOnly);
         bar().setMacros({{QStringLiteral("Ping"), QStringLiteral("p"), false, 0ms}});
         QVERIFY(send && send->accessibleName() == QStringLiteral("Send"));
-        auto* macro = bar().findChild<QToolButton*>();
+        QToolButton* macro = nullptr;
+        for (auto* button : bar().findChildren<QToolButton*>())
+            macro = button->accessibleName() == QStringLiteral("Ping") ? button : macro;
+        QVERIFY(macro);
         QVERIFY(!send->isEnabled());
         QVERIFY(!macro->isEnabled());
         connectLoopBack();

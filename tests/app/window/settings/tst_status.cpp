@@ -9,6 +9,7 @@
 #include "RibbonPager.h"
 #include "WindowTestMain.h"
 
+#include <QDir>
 #include <QFile>
 #include <QLabel>
 #include <QStatusBar>
@@ -16,6 +17,10 @@
 #include <QTimer>
 #include <QToolButton>
 #include <QtTest>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
 
 using Stream = std::unique_ptr<QFile> TForm1::*;
 Q_DECLARE_METATYPE(Stream)
@@ -216,15 +221,42 @@ void TestStatusBar::fileThatCannotBeOpened_data()
     QTest::addColumn<QString>("button");
     QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("verb");
+    QTest::addColumn<QString>("reason"); // empty: the system's
     QTest::newRow("send, missing file") << "buttonSend"
                                         << "missing.txt"
-                                        << "open";
+                                        << "open" << QString();
     QTest::newRow("receive, missing folder") << "buttonReceive"
                                              << "no/such/folder.txt"
-                                             << "create";
+                                             << "create" << QString();
     QTest::newRow("log, missing folder") << "buttonLog"
                                          << "no/such/folder.quarnlog"
-                                         << "create";
+                                         << "create" << QString();
+    // Opened, a FIFO without a writer held the window up for as long as nobody wrote.
+    QTest::newRow("send, FIFO") << "buttonSend"
+                                << "fifo"
+                                << "open"
+                                << "It is a named pipe (FIFO), not a regular file.";
+    QTest::newRow("log, FIFO") << "buttonLog"
+                               << "fifo"
+                               << "create"
+                               << "It is a named pipe (FIFO), not a regular file.";
+    QTest::newRow("send, socket") << "buttonSend"
+                                  << "socket"
+                                  << "open"
+                                  << "It is a socket, not a regular file.";
+    QTest::newRow("send, folder") << "buttonSend"
+                                  << "folder"
+                                  << "open"
+                                  << "It is a folder, not a file.";
+    QTest::newRow("receive, folder") << "buttonReceive"
+                                     << "folder"
+                                     << "create"
+                                     << "It is a folder, not a file.";
+    // Read, it never ends.
+    QTest::newRow("send, device") << "buttonSend"
+                                  << "/dev/zero"
+                                  << "open"
+                                  << "It is a device, not a regular file.";
 }
 
 void TestStatusBar::fileThatCannotBeOpened()
@@ -232,7 +264,18 @@ void TestStatusBar::fileThatCannotBeOpened()
     QFETCH(QString, button);
     QFETCH(QString, name);
     QFETCH(QString, verb);
-    const QString path = directory.filePath(name);
+    QFETCH(QString, reason);
+    const QTemporaryDir folder;
+    QVERIFY(::mkfifo(QFile::encodeName(folder.filePath(QStringLiteral("fifo"))).constData(), 0600) == 0);
+    QVERIFY(QDir(folder.path()).mkdir(QStringLiteral("folder")));
+    const int socket = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    qstrncpy(address.sun_path, QFile::encodeName(folder.filePath(QStringLiteral("socket"))).constData(),
+             sizeof address.sun_path);
+    QVERIFY(::bind(socket, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0);
+    const auto closeSocket = qScopeGuard([socket] { ::close(socket); });
+    const QString path = QDir::isAbsolutePath(name) ? name : folder.filePath(name);
     form->chooseFile = [&](const FileDialogDefinition&) { return path; };
     auto* own = form->findChild<QToolButton*>(button);
     const QString caption = own->text();
@@ -244,7 +287,7 @@ void TestStatusBar::fileThatCannotBeOpened()
     // Shown by the click's handler itself; nothing reaches the application's last guard.
     QCOMPARE(responder.texts().size(), 1);
     QCOMPARE(RecordingApplication::instance().failures, QStringList());
-    const QString prefix = QStringLiteral("Cannot %1 file \"%2\". ").arg(verb, path);
+    const QString prefix = QStringLiteral("Cannot %1 file \"%2\". %3").arg(verb, path, reason);
     QVERIFY2(responder.texts().first().startsWith(prefix), qPrintable(responder.texts().first()));
     QCOMPARE(responder.boxes.first().icon, QMessageBox::Critical);
 

@@ -185,6 +185,8 @@ private slots:
     void loadFailsPartway();
     void loadReportsPath_data();
     void loadReportsPath();
+    void hostileFile_data();
+    void hostileFile();
     void saveReportsPath_data();
     void saveReportsPath();
     void failedSaveKeepsOldFile();
@@ -485,6 +487,8 @@ void TestSettingsFile::loadReportsPath_data()
                             << "Cannot open settings file: %1";
     QTest::newRow("dangling link") << "dangling.quarn"
                                    << "Could not find file: %1";
+    QTest::newRow("markup in the name") << "<h1 style=color:red>big</h1>.quarn"
+                                        << "Could not find file: %1";
 }
 
 void TestSettingsFile::loadReportsPath()
@@ -499,9 +503,37 @@ void TestSettingsFile::loadReportsPath()
     QCOMPARE(responder.texts(), QStringList{message.arg(path(name))});
     const SeenBox& box = responder.boxes.first();
     QCOMPARE(box.title, QStringLiteral("Error"));
+    QCOMPARE(box.format, Qt::PlainText);
     QCOMPARE(box.icon, QMessageBox::NoIcon);
     QCOMPARE(box.buttons, QMessageBox::StandardButtons(QMessageBox::Ok));
     QVERIFY(box.modal);
+    QCOMPARE(controls(*form), kDefaults);
+}
+
+void TestSettingsFile::hostileFile_data()
+{
+    QTest::addColumn<QString>("fixture");
+    QTest::addColumn<QString>("refused");
+    // Laid out as rich text, the tables took a minute and more before the window showed.
+    QTest::newRow("nested tables in a port name")
+        << "nested-tables.quarn" << QStringLiteral("<table><tr><td>").repeated(20) + QStringLiteral("x");
+    // Escaped, the line break cannot make the rest read as a message of its own.
+    QTest::newRow("line break in a port name") << "line-break-in-port.quarn"
+                                               << "/dev/ttyUSB0\\x0aSettings loaded.";
+}
+
+void TestSettingsFile::hostileFile()
+{
+    QFETCH(QString, fixture);
+    QFETCH(QString, refused);
+    const QString file = QFINDTESTDATA(QStringLiteral("hostile/") + fixture);
+    QVERIFY(!file.isEmpty());
+    ModalResponder responder;
+    form->LoadSettingsFile(file);
+    QCOMPARE(responder.boxes.size(), 1);
+    QCOMPARE(responder.boxes.first().format, Qt::PlainText);
+    QVERIFY2(responder.boxes.first().text.startsWith(QStringLiteral("Cannot add \"%1\": ").arg(refused)),
+             qPrintable(responder.boxes.first().text));
     QCOMPARE(controls(*form), kDefaults);
 }
 

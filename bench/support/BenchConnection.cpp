@@ -9,22 +9,26 @@
 #include <QEventLoop>
 #include <QTimer>
 #include <chrono>
+#include <functional>
 
 namespace {
 
 // Longer than any measurement, so the window keeps waiting.
 constexpr char kUnplugCommand[] = "unplug 100000\r";
 constexpr std::chrono::seconds kLossNoticed{5};
+// A network port opens off the UI thread, within the library's 3 s.
+constexpr std::chrono::seconds kOpened{5};
 
-bool waitForLoss(TForm1& form)
+// Runs the event loop until done, or for at most bound; done's last answer.
+bool waitUntil(const std::function<bool()>& done, std::chrono::seconds bound)
 {
-    const auto end = std::chrono::steady_clock::now() + kLossNoticed;
-    while (!form.ui->timerReconnect->isActive() && std::chrono::steady_clock::now() < end) {
+    const auto end = std::chrono::steady_clock::now() + bound;
+    while (!done() && std::chrono::steady_clock::now() < end) {
         QEventLoop loop;
         QTimer::singleShot(10, &loop, &QEventLoop::quit);
         loop.exec();
     }
-    return form.ui->timerReconnect->isActive();
+    return done();
 }
 
 } // namespace
@@ -74,11 +78,16 @@ bool BenchConnection::connect(TForm1& form)
     QAction entry(terminalOnly ? form.DeviceCaption(form.uartList, 0) : form.BoardCaption(form.uartList, 0));
     entry.setData(MenuEntryTag{0, terminalOnly}.encode());
     form.menuButtonBigMenuSubItemClick(&entry);
-    if (form.uartTerminal.IsOpen() == 0)
+    if (!awaitOpen(form))
         return false;
     if (target != Target::WaitingForBoard)
         return true;
     for (QChar key : QString::fromLatin1(kUnplugCommand))
         form.memoTextKeyPress(key);
-    return waitForLoss(form);
+    return waitUntil([&form] { return form.ui->timerReconnect->isActive(); }, kLossNoticed);
+}
+
+bool BenchConnection::awaitOpen(TForm1& form)
+{
+    return waitUntil([&form] { return form.uartTerminal.IsOpen() != 0; }, kOpened);
 }

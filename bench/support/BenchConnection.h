@@ -27,6 +27,9 @@ public:
     // Connects the window (and for WaitingForBoard unplugs the board until the window waits for it);
     // false when that did not happen.
     bool connect(TForm1& form);
+    // Runs the event loop until the window's data channel is open (a network port opens off the
+    // UI thread), for a few seconds at most; false when it did not open.
+    static bool awaitOpen(TForm1& form);
     // The far end of the pseudo-terminal; null for the other targets.
     PseudoTerminal* farEnd() const { return pty.get(); }
 

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
-#ifndef COMMANDLINE_H
-#define COMMANDLINE_H
+#ifndef COMMANDLINEOPTIONS_H
+#define COMMANDLINEOPTIONS_H
 
 #include "ShareAddress.h"
 
@@ -13,8 +13,8 @@
 // settings file, as without options; any other number of them is ignored. "--" ends the options,
 // so a file whose name starts with "-" can still be named. An option's value follows it as the
 // next argument or after "=".
-class CommandLine {
-    Q_DECLARE_TR_FUNCTIONS(CommandLine)
+class CommandLineOptions {
+    Q_DECLARE_TR_FUNCTIONS(CommandLineOptions)
 
 public:
     enum class Action { Run, ShowHelp, ShowVersion, Refuse };
@@ -23,7 +23,7 @@ public:
     // NativeFileName so that file names keep their bytes.
     static QStringList arguments(int argc, const char* const* argv);
 
-    explicit CommandLine(const QStringList& arguments);
+    explicit CommandLineOptions(const QStringList& arguments);
 
     Action action() const { return requested; }
     // Why the arguments are refused, one line without its end.
@@ -39,6 +39,8 @@ public:
     // For anything but Run: prints the usage, versionText or the refusal with the usage (on
     // standard error) and gives the program's exit status.
     int answer(const QString& versionText) const;
+    // "QuarnTerm: " and what went wrong, on standard error: for a script that started the program.
+    static void complain(const QString& text);
 
 private:
     void refuse(const QString& reason);

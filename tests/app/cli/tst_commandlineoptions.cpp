@@ -1,14 +1,14 @@
 // SPDX-License-Identifier: MIT
-#include "CommandLine.h"
+#include "CommandLineOptions.h"
 #include "NativeFileName.h"
 
 #include <QtTest>
 
-using Action = CommandLine::Action;
+using Action = CommandLineOptions::Action;
 
-Q_DECLARE_METATYPE(CommandLine::Action)
+Q_DECLARE_METATYPE(CommandLineOptions::Action)
 
-class TestCommandLine : public QObject {
+class TestCommandLineOptions : public QObject {
     Q_OBJECT
 private slots:
     void parses_data();
@@ -17,7 +17,7 @@ private slots:
     void helpNamesEveryOption();
 };
 
-void TestCommandLine::parses_data()
+void TestCommandLineOptions::parses_data()
 {
     QTest::addColumn<QStringList>("arguments");
     QTest::addColumn<Action>("action");
@@ -84,7 +84,7 @@ void TestCommandLine::parses_data()
         longestPath);
 }
 
-void TestCommandLine::parses()
+void TestCommandLineOptions::parses()
 {
     QFETCH(QStringList, arguments);
     QFETCH(Action, action);
@@ -98,7 +98,7 @@ void TestCommandLine::parses()
         return value.value_or(QStringLiteral("-"));
     };
 
-    const CommandLine line(QStringList{QStringLiteral("QuarnTerm")} + arguments);
+    const CommandLineOptions line(QStringList{QStringLiteral("QuarnTerm")} + arguments);
     QCOMPARE(line.action(), action);
     QCOMPARE(line.refusal(), refusal);
     if (action == Action::Refuse)
@@ -110,20 +110,20 @@ void TestCommandLine::parses()
     QCOMPARE(line.console(), console);
 }
 
-void TestCommandLine::keepsTheBytesOfNames()
+void TestCommandLineOptions::keepsTheBytesOfNames()
 {
     const char* argv[] = {"QuarnTerm", "--log",           "/tmp/l\xf6g",
                           "--share",   "unix:/tmp/s\xfc", "caf\xe9.quarn"};
-    const CommandLine line(CommandLine::arguments(6, argv));
+    const CommandLineOptions line(CommandLineOptions::arguments(6, argv));
     QCOMPARE(line.action(), Action::Run);
     QCOMPARE(NativeFileName::encode(line.settingsFile().value()), QByteArray("caf\xe9.quarn"));
     QCOMPARE(NativeFileName::encode(line.logFile().value()), QByteArray("/tmp/l\xf6g"));
     QCOMPARE(NativeFileName::encode(line.share().value().path()), QByteArray("/tmp/s\xfc"));
 }
 
-void TestCommandLine::helpNamesEveryOption()
+void TestCommandLineOptions::helpNamesEveryOption()
 {
-    const QString usage = CommandLine::usage();
+    const QString usage = CommandLineOptions::usage();
     QVERIFY(usage.startsWith(QStringLiteral("Usage: QuarnTerm [options] [settings-file]\n")));
     for (const char* option : {"--connect NAME", "--console", "--log FILE", "--share unix:PATH|tcp:PORT",
                                "--help", "--version", "SIGUSR1", "SIGUSR2"})
@@ -133,5 +133,5 @@ void TestCommandLine::helpNamesEveryOption()
         QVERIFY2(line.size() <= 80, qPrintable(line));
 }
 
-QTEST_APPLESS_MAIN(TestCommandLine)
-#include "tst_commandline.moc"
+QTEST_APPLESS_MAIN(TestCommandLineOptions)
+#include "tst_commandlineoptions.moc"

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "CommandLine.h"
+#include "CommandLineOptions.h"
 
 #include "NativeFileName.h"
 
@@ -16,7 +16,7 @@ void print(std::FILE* stream, const QString& text)
 
 } // namespace
 
-QStringList CommandLine::arguments(int argc, const char* const* argv)
+QStringList CommandLineOptions::arguments(int argc, const char* const* argv)
 {
     QStringList decoded;
     for (int i = 0; i < argc; ++i)
@@ -24,7 +24,7 @@ QStringList CommandLine::arguments(int argc, const char* const* argv)
     return decoded;
 }
 
-CommandLine::CommandLine(const QStringList& arguments)
+CommandLineOptions::CommandLineOptions(const QStringList& arguments)
 {
     QStringList plain;
     bool optionsEnded = false;
@@ -81,8 +81,9 @@ CommandLine::CommandLine(const QStringList& arguments)
         requested = Action::ShowVersion;
 }
 
-std::optional<QString> CommandLine::value(const QString& option, const std::optional<QString>& attached,
-                                          const QStringList& arguments, qsizetype& at)
+std::optional<QString> CommandLineOptions::value(const QString& option,
+                                                 const std::optional<QString>& attached,
+                                                 const QStringList& arguments, qsizetype& at)
 {
     std::optional<QString> given = attached;
     // "--log --share ..." forgot the file name; "--log=--odd" or "--log ./--odd" still name one.
@@ -99,13 +100,13 @@ std::optional<QString> CommandLine::value(const QString& option, const std::opti
     return given;
 }
 
-void CommandLine::refuse(const QString& reason)
+void CommandLineOptions::refuse(const QString& reason)
 {
     requested = Action::Refuse;
     why = reason;
 }
 
-QString CommandLine::usage()
+QString CommandLineOptions::usage()
 {
     return QStringLiteral("Usage: QuarnTerm [options] [settings-file]\n"
                           "A serial terminal for the Quarn Board and USB serial ports.\n"
@@ -126,7 +127,7 @@ QString CommandLine::usage()
                           "SIGUSR1 disconnects and lets the device go; SIGUSR2 connects it again.\n");
 }
 
-int CommandLine::answer(const QString& versionText) const
+int CommandLineOptions::answer(const QString& versionText) const
 {
     switch (requested) {
     case Action::Run:
@@ -138,8 +139,14 @@ int CommandLine::answer(const QString& versionText) const
         print(stdout, versionText);
         return 0;
     case Action::Refuse:
-        print(stderr, QStringLiteral("QuarnTerm: ") + why + QStringLiteral("\n\n") + usage());
+        complain(why);
+        print(stderr, QStringLiteral("\n") + usage());
         return 2;
     }
     return 0;
+}
+
+void CommandLineOptions::complain(const QString& text)
+{
+    print(stderr, QStringLiteral("QuarnTerm: ") + text + QLatin1Char('\n'));
 }

@@ -1,0 +1,57 @@
+// SPDX-License-Identifier: MIT
+#include "CommandLineOptions.h"
+
+#include <QProcess>
+#include <QtTest>
+
+class TestProgramArguments : public QObject {
+    Q_OBJECT
+private slots:
+    void endsBeforeAnyWindow_data();
+    void endsBeforeAnyWindow();
+};
+
+void TestProgramArguments::endsBeforeAnyWindow_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QString>("output");
+    QTest::addColumn<QString>("errors");
+    const QString usage = CommandLineOptions::usage();
+    QTest::newRow("help") << QStringList{"--help"} << 0 << usage << "";
+    QTest::newRow("help beside a settings file") << QStringList{"lab.quarn", "--help"} << 0 << usage << "";
+    QTest::newRow("version") << QStringList{"--version"} << 0 << "Quarn Board Terminal Application\nV"
+                             << "";
+    QTest::newRow("unknown option") << QStringList{"--bogus"} << 2 << ""
+                                    << "QuarnTerm: unknown option --bogus\n\n" + usage;
+    QTest::newRow("missing value") << QStringList{"lab.quarn", "--connect"} << 2 << ""
+                                   << "QuarnTerm: --connect needs a value\n\n" + usage;
+    QTest::newRow("bad share") << QStringList{"--share", "tcp:0"} << 2 << ""
+                               << "QuarnTerm: --share takes";
+}
+
+void TestProgramArguments::endsBeforeAnyWindow()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(int, status);
+    QFETCH(QString, output);
+    QFETCH(QString, errors);
+    QProcess program;
+    // Without a display the program could not get as far as a window.
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
+        environment.remove(QString::fromLatin1(name));
+    program.setProcessEnvironment(environment);
+    program.start(qEnvironmentVariable("QUARN_PROGRAM"), arguments);
+    QVERIFY(program.waitForFinished());
+    QCOMPARE(program.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(program.exitCode(), status);
+    const QString printed = QString::fromUtf8(program.readAllStandardOutput());
+    const QString complained = QString::fromUtf8(program.readAllStandardError());
+    QVERIFY2(output.isEmpty() ? printed.isEmpty() : printed.startsWith(output), qPrintable(printed));
+    QVERIFY2(errors.isEmpty() ? complained.isEmpty() : complained.startsWith(errors),
+             qPrintable(complained));
+}
+
+QTEST_APPLESS_MAIN(TestProgramArguments)
+#include "tst_programarguments.moc"
