@@ -161,6 +161,8 @@ void TestConsoleScreen::answersTheDevicesQueries_data()
     QTest::newRow("device status") << QByteArray("\x1b[5n") << QByteArray("\x1b[0n");
     QTest::newRow("DECRQSS of the scroll region")
         << QByteArray("\x1b[2;10r\x1bP$qr\x1b\\") << QByteArray("\x1bP1$r2;10r\x1b\\");
+    QTest::newRow("DECRQM of the cursor's visibility, as vim asks at start-up")
+        << QByteArray("\x1b[?25l\x1b[?25$p") << QByteArray("\x1b[?25;2$y");
     QTest::newRow("text answers nothing") << QByteArray("plain text\r\n") << QByteArray();
 }
 
