@@ -3,6 +3,7 @@
 
 #include "Quarnthread.h"
 #include "RenderGate.h"
+#include "Uart.h"
 
 namespace {
 
@@ -48,6 +49,7 @@ void TransferWorkers::start()
     startWorker(outThread.data());
     workers.removeAll(nullptr);
     workers << inThread.data() << outThread.data();
+    ++starts;
 }
 
 void TransferWorkers::stop()
@@ -65,4 +67,11 @@ void TransferWorkers::stop()
         outThread->WaitOutOfChannel();
     inThread = nullptr;
     outThread = nullptr;
+}
+
+std::optional<std::uint64_t> TransferWorkers::serving() const
+{
+    if (!outThread || !uart.IsOpen())
+        return std::nullopt;
+    return starts;
 }

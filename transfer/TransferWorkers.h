@@ -8,8 +8,10 @@
 #include <QObject>
 #include <QPointer>
 #include <QThread>
+#include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 
 class CUart;
 class RenderGate;
@@ -34,6 +36,9 @@ public:
     // Once it returns, neither worker touches the channel again; it never waits for a block
     // on its way to the context.
     void stop();
+    // The number of the pair that serves now, counted from the first start; none while stopped, or
+    // once the receive worker closed the channel (a lost device, not yet disconnected).
+    std::optional<std::uint64_t> serving() const;
 
 signals:
     // A read failed and the receive worker closed the channel; emitted from the worker's thread.
@@ -49,6 +54,7 @@ private:
     const std::shared_ptr<RenderGate> renderGate;
     // Every worker not yet gone.
     QList<QPointer<QThread>> workers;
+    std::uint64_t starts = 0;
 };
 
 #endif

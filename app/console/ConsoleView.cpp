@@ -24,7 +24,6 @@ constexpr int kStartRows = 24;
 constexpr int kStartColumns = 80;
 constexpr std::chrono::milliseconds kRepaintInterval{16};
 constexpr int kMargin = 2;
-constexpr char kEscape = '\x1b';
 constexpr int kFaceAttributes = TextStyle::Bold | TextStyle::Italic | TextStyle::Underline;
 
 bool isWordCharacter(std::uint32_t character)
@@ -77,8 +76,9 @@ ConsoleView::ConsoleView(const int& useCrLf, QWidget* parent)
     actionLarger = menu->addAction(tr("Larger Text"), this, [this] { setFontPixelSize(pixelSize + 1); });
     actionSmaller = menu->addAction(tr("Smaller Text"), this, [this] { setFontPixelSize(pixelSize - 1); });
 
-    applyFont();
+    // Started first: the font's fitting already asks for a repaint, paced by it.
     sinceRepaint.start();
+    applyFont();
 }
 
 ConsoleView::~ConsoleView() = default;
@@ -126,7 +126,7 @@ void ConsoleView::paste(QString text)
     // early and run as typed commands, so none goes.
     text.replace(QLatin1String("\r\n"), QLatin1String("\r")).replace(QLatin1Char('\n'), QLatin1Char('\r'));
     QByteArray bytes = text.toUtf8();
-    bytes.replace(kEscape, QByteArray());
+    bytes.replace('\x1b', QByteArray());
     if (useCrLf)
         bytes.replace("\r", "\r\n");
     scrollToBottom();

@@ -64,6 +64,19 @@ void FileStreams::open(FileKind kind, const QString& path)
     file(kind) = std::move(opened);
 }
 
+void FileStreams::checkSendTarget(const QString& path, std::optional<std::uint64_t> whenChosen,
+                                  std::optional<std::uint64_t> now)
+{
+    if (whenChosen && whenChosen == now)
+        return;
+    const QString why = whenChosen ? QStringLiteral("The device went away while the file was chosen.")
+                                   : QStringLiteral("Connect first.");
+    throw std::runtime_error(QStringLiteral("Cannot send file \"%1\". %2")
+                                 .arg(OutsideText::shown(QDir::toNativeSeparators(path)), why)
+                                 .toLocal8Bit()
+                                 .toStdString());
+}
+
 void FileStreams::begin(FileKind kind, const Movement& movement)
 {
     if (!movement.on)

@@ -7,6 +7,7 @@
 #include <QObject>
 #include <QString>
 #include <chrono>
+#include <cstdint>
 #include <memory>
 #include <optional>
 
@@ -47,6 +48,12 @@ public:
     bool anyOpen() const { return sendFile || receiveFile || logFile; }
     // Opens the file at path, or throws with the message the user is shown.
     void open(FileKind kind, const QString& path);
+    // A file to send belongs to the connection it was chosen for (whenChosen: the one that served
+    // as its dialog opened; now: the one serving as it closed; none: nothing served): throws with
+    // the message the user is shown when that is none, or is gone, so the file never waits for
+    // whatever device connects next.
+    static void checkSendTarget(const QString& path, std::optional<std::uint64_t> whenChosen,
+                                std::optional<std::uint64_t> now);
     // Right after the file opened.
     void begin(FileKind kind, const Movement& movement);
     void close(FileKind kind);

@@ -11,6 +11,7 @@
 #include "ShareSession.h"
 #include "StatusPanel.h"
 #include "TerminalRenderer.h"
+#include "TransferWorkers.h"
 
 #include <QAction>
 #include <QFileDialog>
@@ -103,8 +104,11 @@ void TForm1::ToggleFileStream(FileKind kind, const QString& chosen)
         }
     };
     if (!files->isOpen(kind)) {
+        const std::optional<std::uint64_t> chosenFor = transferWorkers->serving();
         const QString path = chosen.isEmpty() ? chooseFile(own.dialog) : chosen;
         if (!path.isEmpty()) {
+            if (kind == FileKind::Send && ui->menuFilePage->isChecked())
+                FileStreams::checkSendTarget(path, chosenFor, transferWorkers->serving());
             files->open(kind, path);
             enableOthers(false);
             own.button->setText(QStringLiteral("Stop"));

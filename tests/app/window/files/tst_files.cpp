@@ -12,6 +12,7 @@
 
 #include <QAction>
 #include <QCheckBox>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QLabel>
@@ -410,6 +411,61 @@ private slots:
         QVERIFY(content.startsWith(atStop));
         QVERIFY(atStop.size() < content.size() / 2);
         QCOMPARE(form->uartTerminal.IsOpen() != 0, !disconnect);
+    }
+
+    // A file goes to the device it was chosen for, or nowhere: never to whatever connects next.
+    void sendBelongsToTheConnectionItWasChosenFor_data()
+    {
+        QTest::addColumn<QString>("when");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("chosen while disconnected") << "disconnected"
+                                                   << "Connect first.";
+        QTest::newRow("device lost in the dialog") << "lost"
+                                                   << "The device went away while the file was chosen.";
+        QTest::newRow("reconnected in the dialog") << "reconnected"
+                                                   << "The device went away while the file was chosen.";
+    }
+
+    void sendBelongsToTheConnectionItWasChosenFor()
+    {
+        QFETCH(QString, when);
+        QFETCH(QString, reason);
+        const QString path = filePath(QStringLiteral("image.bin"));
+        {
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::WriteOnly) && file.write("firmware\n") == 9);
+        }
+        if (when == QLatin1String("disconnected"))
+            form->buttonDisconnectClick();
+        bool closedByWorker = false;
+        form->chooseFile = [&](const FileDialogDefinition&) {
+            if (when == QLatin1String("lost")) {
+                pty->closeFarEnd();
+                closedByWorker = QTest::qWaitFor([&] { return !form->uartTerminal.IsOpen(); }, 5000);
+            } else if (when == QLatin1String("reconnected")) {
+                form->buttonDisconnectClick();
+                form->uartTerminal.OpenDevice(0);
+                form->StartThreads();
+            }
+            return path;
+        };
+        ModalResponder responder;
+        ui().buttonSend->click();
+        QTRY_COMPARE(responder.boxes.size(), 1);
+        QCOMPARE(responder.texts().first(),
+                 QStringLiteral("Cannot send file \"%1\". %2").arg(QDir::toNativeSeparators(path), reason));
+        QVERIFY(!form->sendFile);
+        QCOMPARE(ui().buttonSend->text(), QStringLiteral("Send..."));
+        if (when == QLatin1String("lost")) {
+            QVERIFY(closedByWorker);
+            return;
+        }
+        // Connected again, nothing of the file goes out.
+        if (!form->uartTerminal.IsOpen()) {
+            QCOMPARE(form->uartTerminal.OpenDevice(0), ZU_STATUS(0));
+            form->StartThreads();
+        }
+        QCOMPARE(pty->receive(300ms), QByteArray());
     }
 
     void failedWriteStopsTheStreamAndKeepsTheConnection_data()
