@@ -1,12 +1,14 @@
 // SPDX-License-Identifier: MIT
 // Prints how much processor time the program takes while nothing happens, in one state:
-//   idle_cpu_bench disconnected|board|pty|network|waiting [seconds]
-// The window is built and connected as the user would have it, left alone for a few seconds to
+//   idle_cpu_bench disconnected|board|pty|network|waiting [seconds] [console]
+// The window is built and connected as the user would have it (with "console", the console page
+// on top after a screenful has arrived), left alone for a few seconds to
 // settle, then watched for the given time (30 s by default): CPU time as a share of one core and
 // wake-ups (voluntary context switches) per second, for the process and for each thread.
 #include "BenchConnection.h"
 #include "BenchPlatform.h"
 #include "Formquarn.h"
+#include "PseudoTerminal.h"
 #include "QuarnApplication.h"
 
 #include <QDir>
@@ -72,10 +74,13 @@ int main(int argc, char* argv[])
 {
     BenchConnection::Target target{};
     if (argc < 2 || !BenchConnection::parseTarget(argv[1], target)) {
-        std::fprintf(stderr, "usage: idle_cpu_bench disconnected|board|pty|network|waiting [seconds]\n");
+        std::fprintf(stderr,
+                     "usage: idle_cpu_bench disconnected|board|pty|network|waiting [seconds] [console]\n");
         return 2;
     }
-    const std::chrono::seconds watch = argc > 2 ? std::chrono::seconds(std::atoi(argv[2])) : kDefaultWatch;
+    const bool console = QByteArray(argv[argc - 1]) == "console";
+    const int watchSeconds = argc > 2 ? std::atoi(argv[2]) : 0;
+    const std::chrono::seconds watch = watchSeconds > 0 ? std::chrono::seconds(watchSeconds) : kDefaultWatch;
     useOffscreenUnlessSet();
     BenchConnection connection(target);
     // Only the program's name: a further argument would be loaded as a settings file.
@@ -87,6 +92,14 @@ int main(int argc, char* argv[])
         std::fprintf(stderr, "the device did not open, or did not go away\n");
         return 1;
     }
+    if (console) {
+        form.ShowConsolePage();
+        if (const PseudoTerminal* pty = connection.farEnd()) {
+            const QByteArray screenful = QByteArray("\x1b[1;32mlogin:\x1b[0m ready\r\n").repeated(30);
+            if (::write(pty->farEnd(), screenful.constData(), std::size_t(screenful.size())) < 0)
+                std::perror("writing to the pseudo-terminal");
+        }
+    }
     runEventLoopFor(kSettle);
 
     const QMap<QString, ThreadUse> before = threadUse();
@@ -95,7 +108,7 @@ int main(int argc, char* argv[])
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     const QMap<QString, ThreadUse> after = threadUse();
 
-    std::printf("idle %s over %.1f s\n", argv[1], seconds);
+    std::printf("idle %s%s over %.1f s\n", argv[1], console ? ", console page on top" : "", seconds);
     std::printf("%-16s %10s %12s\n", "thread", "% of core", "wake-ups/s");
     double totalCpu = 0;
     long long totalWakeUps = 0;

@@ -1,10 +1,13 @@
 // SPDX-License-Identifier: MIT
-// Prints the time from a key press in the text view to the byte's arrival at the far end of a
-// pseudo-terminal, over 1000 typed bytes: median, 90th and 99th percentile, and worst. Between
-// keys the window runs its event loop for a few milliseconds, so the receive worker is back in
-// its idle wait when the next key comes.
+// Prints the time from a key press in the text view (or, with "console", in the console page's
+// view) to the byte's arrival at the far end of a pseudo-terminal, over 1000 typed bytes: median,
+// 90th and 99th percentile, and worst. Between keys the window runs its event loop for a few
+// milliseconds, so the receive worker is back in its idle wait when the next key comes.
+//   key_latency_bench [console]
 #include "BenchConnection.h"
 #include "BenchPlatform.h"
+#include "ConsolePage.h"
+#include "ConsoleView.h"
 #include "FarEndReader.h"
 #include "Formquarn.h"
 #include "FormquarnUi.h"
@@ -28,8 +31,9 @@ constexpr std::chrono::seconds kArrivalWait{2};
 
 } // namespace
 
-int main(int, char* argv[])
+int main(int argc, char* argv[])
 {
+    const bool console = argc > 1 && QByteArray(argv[1]) == "console";
     useOffscreenUnlessSet();
     BenchConnection connection(BenchConnection::Target::PseudoTerminal);
     int programArgc = 1;
@@ -40,6 +44,11 @@ int main(int, char* argv[])
         std::fprintf(stderr, "the pseudo-terminal did not open\n");
         return 1;
     }
+    QWidget* typedInto = form.ui->memoText;
+    if (console) {
+        form.ShowConsolePage();
+        typedInto = form.console->consoleView();
+    }
     QTest::qWait(300);
 
     FarEndReader reader(connection.farEnd()->farEnd(), kKeys);
@@ -47,7 +56,7 @@ int main(int, char* argv[])
     for (int key = 0; key < kKeys; ++key) {
         QTest::qWait(2 + QRandomGenerator::global()->bounded(4));
         const Clock::time_point pressed = Clock::now();
-        QTest::keyClick(form.ui->memoText, Qt::Key_A);
+        QTest::keyClick(typedInto, Qt::Key_A);
         if (!reader.waitForCount(key + 1, pressed + kArrivalWait)) {
             std::fprintf(stderr, "byte %d did not arrive\n", key);
             return 1;
@@ -55,7 +64,8 @@ int main(int, char* argv[])
         latencies.push_back(
             std::chrono::duration<double, std::milli>(reader.arrival(key) - pressed).count());
     }
-    std::printf("key-to-wire latency over %d typed bytes (pseudo-terminal)\n", kKeys);
+    std::printf("key-to-wire latency over %d typed bytes (pseudo-terminal, %s)\n", kKeys,
+                console ? "console page" : "text view");
     // The worst is one key of a thousand and follows the host's scheduling; the 99th percentile
     // shows whether it stands alone.
     std::printf("median %.3f ms, 90th percentile %.3f ms, 99th percentile %.3f ms, worst %.3f ms\n",

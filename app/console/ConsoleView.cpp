@@ -76,8 +76,9 @@ ConsoleView::ConsoleView(const int& useCrLf, QWidget* parent)
     actionLarger = menu->addAction(tr("Larger Text"), this, [this] { setFontPixelSize(pixelSize + 1); });
     actionSmaller = menu->addAction(tr("Smaller Text"), this, [this] { setFontPixelSize(pixelSize - 1); });
 
-    applyFont();
+    // Started first: the font's fitting already asks for a repaint, paced by it.
     sinceRepaint.start();
+    applyFont();
 }
 
 ConsoleView::~ConsoleView() = default;

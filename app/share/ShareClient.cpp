@@ -59,6 +59,11 @@ void ShareClient::close()
     emit closed();
 }
 
+void ShareClient::setReading(bool on)
+{
+    readNotifier->setEnabled(on && socket && !inputEnded);
+}
+
 void ShareClient::readWaiting()
 {
     char bytes[kReadBytes];
@@ -70,6 +75,7 @@ void ShareClient::readWaiting()
         // still read the answer. One that has gone both ways is closed now on a unix socket; over
         // TCP the two look alike until the next write fails.
         pollfd hangUp{socket.get(), POLLOUT, 0};
+        inputEnded = true;
         if (::poll(&hangUp, 1, 0) == 1 && (hangUp.revents & (POLLHUP | POLLERR)) != 0)
             close();
         else

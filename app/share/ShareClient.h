@@ -25,6 +25,9 @@ public:
     // Closes the connection; closed() follows.
     void close();
     bool isOpen() const { return bool(socket); }
+    // Off leaves what the client sends in its socket, so a client that sends faster than the
+    // device takes waits for it instead of piling up in the window.
+    void setReading(bool on);
 
 signals:
     // Bytes the client sent.
@@ -44,6 +47,8 @@ private:
     // What the socket has not taken yet, from queueStart on.
     QByteArray queue;
     qsizetype queueStart = 0;
+    // The client has said all it will; it may still read.
+    bool inputEnded = false;
 };
 
 #endif

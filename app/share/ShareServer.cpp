@@ -56,6 +56,13 @@ void ShareServer::deliver(const char* bytes, qsizetype count)
         client->send(bytes, count);
 }
 
+void ShareServer::setReading(bool on)
+{
+    reading = on;
+    for (ShareClient* client : std::as_const(clients))
+        client->setReading(on);
+}
+
 QByteArray ShareServer::refusal()
 {
     return "Quarn Terminal: refused, this share has its " + QByteArray::number(kMaxClients) +
@@ -73,6 +80,7 @@ void ShareServer::take(int descriptor)
         return;
     }
     auto* client = new ShareClient(descriptor, this);
+    client->setReading(reading);
     clients.append(client);
     connect(client, &ShareClient::received, this, &ShareServer::clientBytes);
     connect(client, &ShareClient::closed, this, [this, client] { drop(client); });

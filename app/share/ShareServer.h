@@ -37,6 +37,8 @@ public:
 
     // Bytes the device sent, for every client.
     void deliver(const char* bytes, qsizetype count);
+    // Whether clients' bytes are read, new clients' too; on at start.
+    void setReading(bool on);
 
     // The line a client gets when all places are taken, before it is closed.
     static QByteArray refusal();
@@ -53,6 +55,7 @@ private:
     std::optional<ShareAddress> shared;
     QList<ShareClient*> clients;
     QString error;
+    bool reading = true;
 };
 
 #endif

@@ -4,12 +4,22 @@
 #include "SendPath.h"
 #include "TerminalRenderer.h"
 
+#include <QSignalBlocker>
+
 ShareSession::ShareSession(SendPath& sendPath, const QPointer<TOutThread>& worker, TerminalRenderer& render,
                            const int& localEcho)
     : sendPath(sendPath), worker(worker), render(render), localEcho(localEcho)
 {
     connect(&server, &ShareServer::clientBytes, this, &ShareSession::clientSent);
     connect(&server, &ShareServer::clientCountChanged, this, &ShareSession::changed);
+    connect(&sendPath, &SendPath::queueEmptied, &server, [this] { server.setReading(true); });
+}
+
+ShareSession::~ShareSession()
+{
+    // Whoever listens to changed() may be going too.
+    const QSignalBlocker quiet(this);
+    server.stop();
 }
 
 bool ShareSession::start(const QString& address)
@@ -61,5 +71,7 @@ void ShareSession::clientSent(const QByteArray& bytes)
         return;
     if (localEcho)
         render.echo(reinterpret_cast<const std::uint8_t*>(bytes.constData()), std::int32_t(bytes.size()));
-    sendPath.offer(bytes);
+    // The device takes no more for now: the clients wait, not the window's memory.
+    if (sendPath.isQueued(sendPath.offer(bytes)))
+        server.setReading(false);
 }

@@ -15,7 +15,8 @@ class TOutThread;
 
 // The share as the window runs it: each received block goes raw to the clients before any view
 // sees it, and a client's bytes go to the device through the send path, behind what was typed
-// before, echoed in the views only while local echo is on. While no device is connected the
+// before, echoed in the views only while local echo is on; while bytes wait for the device, the
+// clients' sockets hold what they send next. While no device is connected the
 // clients stay, get nothing, and what they send is dropped: it was meant for no device.
 class ShareSession : public QObject, public ReceiveTap {
     Q_OBJECT
@@ -23,6 +24,7 @@ public:
     // All four outlive the session; worker and localEcho are read at each client's bytes.
     ShareSession(SendPath& sendPath, const QPointer<TOutThread>& worker, TerminalRenderer& render,
                  const int& localEcho);
+    ~ShareSession() override;
 
     // Shares on address ("unix:PATH" or "tcp:PORT"); false with errorString() when it is no
     // address or cannot be taken.

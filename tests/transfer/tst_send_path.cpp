@@ -145,25 +145,31 @@ private slots:
         QCOMPARE(next.Room(), std::uint32_t(kTransferBufferSize));
     }
 
-    // What a repeating sender asks before each turn.
+    // What a repeating sender asks before each turn, and what tells a share to read its clients again.
     void tellsWhetherAnOfferStillWaits()
     {
+        QSignalSpy emptied(path.get(), &SendPath::queueEmptied);
         const SendPath::Position waitingAlone = path->offer("w");
         QVERIFY(path->isQueued(waitingAlone));
         path->attach(out.get());
         QVERIFY(!path->isQueued(waitingAlone));
+        QCOMPARE(emptied.count(), 1);
         const SendPath::Position bulk = path->offer(QByteArray(2 * kTransferBufferSize, 'x'));
         const SendPath::Position behind = path->offer("m");
         QCOMPARE(behind, bulk + 1);
         QVERIFY(path->isQueued(bulk));
         QVERIFY(path->isQueued(behind));
+        QCOMPARE(emptied.count(), 1);
         drain();
         QVERIFY(!path->isQueued(behind));
+        QCOMPARE(emptied.count(), 2);
 
         // Dropped with the connection counts as gone, so a new offer is not held behind it.
         const SendPath::Position dropped = path->offer(QByteArray(2 * kTransferBufferSize, 'y'));
+        QCOMPARE(emptied.count(), 2);
         path->detach();
         QVERIFY(!path->isQueued(dropped));
+        QCOMPARE(emptied.count(), 3);
     }
 };
 

@@ -21,9 +21,12 @@ void SendPath::attach(const QPointer<TOutThread>& worker)
 
 void SendPath::detach()
 {
+    const bool hadQueued = !queue->isEmpty();
     worker = nullptr;
     queue->clear();
     aheadOfSource = 0;
+    if (hadQueued)
+        emit queueEmptied();
 }
 
 SendPath::Position SendPath::offer(const QByteArray& bytes)
@@ -65,6 +68,7 @@ void SendPath::feed()
 {
     if (!worker)
         return;
+    const bool hadQueued = !queue->isEmpty();
     qsizetype ahead = source ? aheadOfSource : queue->size();
     while (ahead > 0) {
         const QByteArrayView piece = queue->front().first(std::min(ahead, queue->front().size()));
@@ -78,6 +82,8 @@ void SendPath::feed()
         if (stored < piece.size())
             return;
     }
+    if (hadQueued && queue->isEmpty())
+        emit queueEmptied();
     if (!source)
         return;
     std::uint8_t piece[kTransferBufferSize];

@@ -50,6 +50,8 @@ signals:
     void sourceFailed();
     // The device has taken all of the source.
     void sourceDone();
+    // Every loose byte that waited has gone to the worker, or was dropped by a detach.
+    void queueEmptied();
 
 private:
     const std::unique_ptr<TransmitQueue> queue;

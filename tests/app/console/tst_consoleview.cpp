@@ -34,6 +34,16 @@ QPoint cellCentre(const ConsoleView& view, int row, int column)
                   int(2 + (row + 0.5) * std::ceil(metrics.lineSpacing())));
 }
 
+class PaintCounter : public QObject {
+public:
+    int paints = 0;
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        paints += event->type() == QEvent::Paint;
+        return false;
+    }
+};
+
 } // namespace
 
 class TestConsoleView : public QObject {
@@ -41,6 +51,7 @@ class TestConsoleView : public QObject {
 private slots:
     void init();
     void screenFollowsTheViewsSize();
+    void outputIsPainted();
     void scrolledBackStaysUntilTheEnd();
     void clearEmptiesTheScrollback();
     void sendsKeysAnswersAndPastes();
@@ -80,6 +91,19 @@ void TestConsoleView::screenFollowsTheViewsSize()
     const QByteArray shownRows = QByteArray::number(view->screen()->rows());
     const QByteArray shownColumns = QByteArray::number(view->screen()->columns());
     QCOMPARE(sent[0][0].toByteArray(), "\x1b[" + shownRows + ';' + shownColumns + 'R');
+}
+
+// Output alone repaints the view, paced, with nothing else asking for it.
+void TestConsoleView::outputIsPainted()
+{
+    PaintCounter counter;
+    view->viewport()->installEventFilter(&counter);
+    QTest::qWait(50);
+    for (int round = 0; round < 3; ++round) {
+        counter.paints = 0;
+        receive(*view, "more\r\n");
+        QTRY_VERIFY(counter.paints > 0);
+    }
 }
 
 void TestConsoleView::scrolledBackStaysUntilTheEnd()

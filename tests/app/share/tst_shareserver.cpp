@@ -112,6 +112,7 @@ private slots:
     void aClientThatStopsReadingIsDropped();
     void aClientThatStopsSendingStillReads_data();
     void aClientThatStopsSendingStillReads();
+    void readingOffHoldsWhatClientsSend();
     void theSeventeenthIsRefused();
     void listensOnTheLoopbackAddressOnly();
     void socketFile_data();
@@ -279,6 +280,30 @@ void TestShareServer::aClientThatStopsSendingStillReads()
         leaving->process.kill();
         QTRY_COMPARE(server.clientCount(), 1);
     }
+}
+
+void TestShareServer::readingOffHoldsWhatClientsSend()
+{
+    ShareServer server;
+    QSignalSpy fromClients(&server, &ShareServer::clientBytes);
+    QVERIFY(startShare(server, QStringLiteral("unix")));
+    const std::unique_ptr<RealClient> early = relay(QStringLiteral("python"), QStringLiteral("unix"));
+    QTRY_COMPARE(server.clientCount(), 1);
+    server.setReading(false);
+    early->send("early ");
+    // One that comes while reading is off waits as well.
+    const std::unique_ptr<RealClient> late = relay(QStringLiteral("socat"), QStringLiteral("unix"));
+    QTRY_COMPARE(server.clientCount(), 2);
+    late->send("late ");
+    QTest::qWait(200);
+    QCOMPARE(fromClients.count(), 0);
+    // Reading off holds only what clients send.
+    server.deliver("out", 3);
+    QTRY_COMPARE(early->received(), QByteArray("out"));
+    QTRY_COMPARE(late->received(), QByteArray("out"));
+    server.setReading(true);
+    QTRY_COMPARE(joined(fromClients).size(), qsizetype(11));
+    QVERIFY(joined(fromClients) == "early late " || joined(fromClients) == "late early ");
 }
 
 void TestShareServer::theSeventeenthIsRefused()

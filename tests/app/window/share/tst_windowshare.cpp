@@ -2,6 +2,7 @@
 #include "CommandLineOptions.h"
 #include "Formquarn.h"
 #include "FormquarnUi.h"
+#include "PseudoTerminal.h"
 #include "QuarnApplication.h"
 #include "RealClient.h"
 #include "TerminalView.h"
@@ -19,6 +20,7 @@
 #include <QtTest>
 #include <csignal>
 #include <memory>
+#include <unistd.h>
 
 namespace {
 
@@ -39,6 +41,24 @@ board.expect(rb'baud=(\d+)')
 print('the board runs at', board.match.group(1).decode(), 'baud')
 )";
 
+// Sends bytes i % 251 as fast as the socket takes them, for 1.5 s or up to 32 MiB, and prints
+// how many it took.
+const char kFastSender[] = R"(
+import socket, sys, time
+sock = socket.socket(socket.AF_UNIX)
+sock.connect(bytes.fromhex(sys.argv[1]))
+sock.setblocking(False)
+pattern = bytes(range(251)) * 300
+sent, end = 0, time.monotonic() + 1.5
+while time.monotonic() < end and sent < 32 << 20:
+    try:
+        sent += sock.send(pattern[sent % 251:sent % 251 + 65536])
+    except BlockingIOError:
+        time.sleep(0.001)
+print(sent)
+time.sleep(3600)
+)";
+
 // The board lists again after an unplug.
 bool boardListed()
 {
@@ -57,6 +77,7 @@ private slots:
     void sharesAcrossDisconnectAndReconnect();
     void signalsLetTheDeviceGoAndTakeItBack();
     void theReadmesPexpectExampleRuns();
+    void aClientFasterThanTheDeviceWaitsForIt();
     void connectsByName_data();
     void connectsByName();
     void optionsActAfterTheSettingsFile();
@@ -209,6 +230,40 @@ void TestWindowShare::theReadmesPexpectExampleRuns()
     QCOMPARE(script.exitCode(), 0);
     QCOMPARE(script.readAllStandardOutput(),
              "the board runs at " + ui().cbUartBaud->currentText().toLatin1() + " baud\n");
+}
+
+void TestWindowShare::aClientFasterThanTheDeviceWaitsForIt()
+{
+    PseudoTerminal pty;
+    QVERIFY(pty.isValid());
+    QVERIFY(connectByName(QString::fromLocal8Bit(pty.portPath())));
+    ui().buttonLocalEcho->click();
+    QVERIFY(!ui().buttonLocalEcho->isChecked());
+    form->chooseShareAddress = [this] { return QStringLiteral("unix:") + socketPath(); };
+    ui().buttonShare->click();
+    RealClient sender(QStringLiteral("python3"),
+                      {QStringLiteral("-c"), QString::fromUtf8(kFastSender),
+                       QString::fromLatin1(QFile::encodeName(socketPath()).toHex())});
+    // The far end reads nothing meanwhile: the device takes what its buffers hold and no more.
+    QTRY_VERIFY_WITH_TIMEOUT(sender.received().endsWith('\n'), 10000);
+    const qint64 taken = sender.received().trimmed().toLongLong();
+    QVERIFY2(taken > 0 && taken < 4 << 20, sender.received().constData());
+
+    // Once the far end reads, every byte the client got in arrives, in order.
+    QByteArray arrived;
+    QTRY_VERIFY_WITH_TIMEOUT(([&] {
+                                 char chunk[65536];
+                                 for (ssize_t got; (got = ::read(pty.farEnd(), chunk, sizeof chunk)) > 0;)
+                                     arrived.append(chunk, got);
+                                 return arrived.size() >= taken;
+                             }()),
+                             20000);
+    QCOMPARE(arrived.size(), taken);
+    for (qsizetype i = 0; i < arrived.size(); ++i) {
+        if (static_cast<unsigned char>(arrived.at(i)) != i % 251)
+            QFAIL(qPrintable(QStringLiteral("byte %1 is out of place").arg(i)));
+    }
+    ui().buttonShare->click();
 }
 
 void TestWindowShare::connectsByName_data()
