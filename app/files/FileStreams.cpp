@@ -226,6 +226,23 @@ void FileStreams::close(FileKind kind)
     file(kind).reset();
 }
 
+void FileStreams::cutSend(bool deviceLost)
+{
+    if (!fileSender)
+        return;
+    const qint64 went = sent();
+    const qint64 size = sendFile->size();
+    if (went >= size)
+        return;
+    const QString message = QStringLiteral("Sending file \"%1\" stopped after %2 of %3 bytes: %4.")
+                                .arg(OutsideText::shown(QDir::toNativeSeparators(sendFile->fileName())))
+                                .arg(went)
+                                .arg(size)
+                                .arg(deviceLost ? QStringLiteral("the device went away")
+                                                : QStringLiteral("the connection was closed"));
+    showLater(message);
+}
+
 void FileStreams::received(const ReceivedBlock& block)
 {
     if (receiveCapture && !receiveCapture->write(block.bytes, block.count))
@@ -252,12 +269,15 @@ void FileStreams::failed(FileKind kind, const QString& verb)
 
 void FileStreams::reportFailure(const QFile& failedFile, const QString& verb)
 {
-    // Shown once the current call is over: a failure met while a block is on its way to the views
-    // must not hold the block up.
-    const QString message =
-        QStringLiteral("Cannot %1 file \"%2\". %3")
-            .arg(verb, OutsideText::shown(QDir::toNativeSeparators(failedFile.fileName())),
-                 failedFile.errorString());
+    showLater(QStringLiteral("Cannot %1 file \"%2\". %3")
+                  .arg(verb, OutsideText::shown(QDir::toNativeSeparators(failedFile.fileName())),
+                       failedFile.errorString()));
+}
+
+void FileStreams::showLater(const QString& message)
+{
+    // Once the current call is over: a failure met while a block is on its way to the views must
+    // not hold the block up, nor one met as the connection ends hold up its end.
     QMetaObject::invokeMethod(
         this, [message] { QuarnApplication::showFailure(message); }, Qt::QueuedConnection);
 }

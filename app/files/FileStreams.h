@@ -70,6 +70,8 @@ public:
     // Right after the file opened.
     void begin(FileKind kind, const Movement& movement);
     void close(FileKind kind);
+    // The connection a file is sent on ends before all of it went: says so, with how much went.
+    void cutSend(bool deviceLost);
 
     void received(const ReceivedBlock& block) override;
     // While on, the log leaves escape sequences out, as the text view does with its colours on;
@@ -92,6 +94,8 @@ private:
     std::unique_ptr<QFile>& file(FileKind kind) const;
     void failed(FileKind kind, const QString& verb);
     void reportFailure(const QFile& failedFile, const QString& verb);
+    // In the application's error box.
+    void showLater(const QString& message);
     // Bytes of the sent file that the device has taken.
     qint64 sent() const;
     void beginTransfer(FileKind kind);

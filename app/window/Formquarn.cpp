@@ -130,6 +130,7 @@ TForm1::TForm1(const CommandLineOptions& options, QWidget* parent)
     connect(connection.get(), &Connection::connected, this, &TForm1::ShowConnected);
     connect(connection.get(), &Connection::failed, this, &TForm1::ShowConnected);
     connect(connection.get(), &Connection::disconnected, this, &TForm1::ShowDisconnected);
+    connect(connection.get(), &Connection::ending, files.get(), &FileStreams::cutSend);
     connect(connection.get(), &Connection::waitEnded, this, &TForm1::UpdateStatusBar);
     // A reconnect applies the settings, whose baud text may be no number.
     connect(ui->timerReconnect, &QTimer::timeout, this, ShowingFailure([this] { timerReconnectTimer(); }));
