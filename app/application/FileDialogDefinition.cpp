@@ -4,7 +4,8 @@
 void FileDialogDefinition::apply(QFileDialog& dialog) const
 {
     dialog.setAcceptMode(acceptMode);
-    dialog.setFileMode(QFileDialog::AnyFile);
+    dialog.setFileMode(folder ? QFileDialog::Directory : QFileDialog::AnyFile);
+    dialog.setOption(QFileDialog::ShowDirsOnly, folder);
     dialog.setOption(QFileDialog::DontConfirmOverwrite);
     dialog.setWindowTitle(title);
     dialog.setNameFilters(nameFilters);

@@ -14,6 +14,8 @@ struct FileDialogDefinition {
     QStringList nameFilters; // "Desc (*.ext)"
     int selectedFilter = 0;
     QString defaultSuffix; // empty: none
+    // Chooses a folder instead of a file.
+    bool folder = false;
 
     void apply(QFileDialog& dialog) const;
 };

@@ -30,6 +30,7 @@ Connection::Connection(CUart& uartTerminal, CUart& uartBoard, CUart& uartList, i
 void Connection::connectDevice(std::optional<std::uint32_t> index, Origin origin)
 {
     refusal_.clear();
+    emit ending(false);
     close();
     uartTerminal_.EnumerateDevices();
     if (const std::optional<std::uint32_t> entry = networkEntry(index)) {
@@ -179,6 +180,8 @@ void Connection::disconnectByUser()
 // The timer's disconnect: unlike the user's, it leaves a wait for a lost device going.
 bool Connection::disconnect()
 {
+    // The receive worker closes the channel of a lost device.
+    emit ending(!uartTerminal_.IsOpen());
     close();
     emit disconnected();
     return steps_.showStatus();

@@ -83,6 +83,9 @@ public:
     void resume();
 
 signals:
+    // Whatever the connection serves is about to end: by a disconnect, deviceLost when by a lost
+    // device, or by another connect; not as the window closes.
+    void ending(bool deviceLost);
     // A network port is being opened; panel 1 tells which.
     void connecting();
     // The connect ended: the data channel serves, or nothing could be opened.

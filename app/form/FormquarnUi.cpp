@@ -395,6 +395,14 @@ void FormquarnUi::setupUi(QMainWindow* window)
                                    "labelSendLineDelay", "editSendLineDelay", 0);
     editSendCharDelay = delayField(labelSendCharDelay, QStringLiteral("Pause after each byte:"),
                                    "labelSendCharDelay", "editSendCharDelay", 1);
+    labelFileProtocol = named(new QLabel(QStringLiteral("Protocol:"), pacing), "labelFileProtocol");
+    listFileProtocol = named(new QComboBox(pacing), "listFileProtocol");
+    listFileProtocol->addItems({QStringLiteral("Raw"), QStringLiteral("XMODEM"), QStringLiteral("XMODEM-1K"),
+                                QStringLiteral("YMODEM")});
+    listFileProtocol->setAccessibleName(QStringLiteral("Protocol"));
+    labelFileProtocol->setBuddy(listFileProtocol);
+    pacingGrid->addWidget(labelFileProtocol, 2, 0);
+    pacingGrid->addWidget(listFileProtocol, 2, 1);
     tbPager->setPageReachable(pageNextRelease, false);
 
     // Connect-type popup on the arrow part of the Connect button.
@@ -523,6 +531,8 @@ void FormquarnUi::setupUi(QMainWindow* window)
                          {QStringLiteral("Text File (*.txt)"), QStringLiteral("All Files (*.*)")},
                          1,
                          QString()};
+    receiveFolderDialog = {
+        QFileDialog::AcceptOpen, QStringLiteral("Receive into Folder"), {}, 0, QString(), true};
     logFileDialog = {QFileDialog::AcceptSave,
                      QStringLiteral("Log File"),
                      {QStringLiteral("QuarnBoard Log File (*.quarnlog)"), QStringLiteral("All Files (*.*)")},

@@ -107,6 +107,8 @@ public:
     QToolButton* buttonLoadSettings = nullptr;
     FileDialogDefinition sendFileDialog;
     FileDialogDefinition receiveFileDialog;
+    // YMODEM's Receive: the folder the batch's files go to.
+    FileDialogDefinition receiveFolderDialog;
     FileDialogDefinition logFileDialog;
     QWidget* pageBoard = nullptr;
     RibbonGroup* tbBoardControl = nullptr;
@@ -125,6 +127,9 @@ public:
     // Pacing of a sent file, beside the file buttons.
     QLabel* labelSendLineDelay = nullptr;
     QSpinBox* editSendLineDelay = nullptr;
+    // Raw, XMODEM, XMODEM-1K, YMODEM, in the order of FileProtocol.
+    QLabel* labelFileProtocol = nullptr;
+    QComboBox* listFileProtocol = nullptr;
     QLabel* labelSendCharDelay = nullptr;
     QSpinBox* editSendCharDelay = nullptr;
 

@@ -13,9 +13,17 @@ void ReceiveRoute::divert(ReceiveTap* taker)
     this->taker = taker;
 }
 
-void ReceiveRoute::deliver(const ReceivedBlock& block)
+void ReceiveRoute::giveBack(const ReceivedBlock& rest)
 {
     for (ReceiveTap* tap : taps)
-        tap->received(block);
-    (taker ? *taker : views).received(block);
+        tap->received(rest);
+    views.received(rest);
+}
+
+void ReceiveRoute::deliver(const ReceivedBlock& block)
+{
+    if (taker)
+        taker->received(block);
+    else
+        giveBack(block);
 }

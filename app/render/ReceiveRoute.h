@@ -9,7 +9,7 @@
 // The road of every received block, on the UI thread: first each tap, in the order they were
 // added, then the views. Taps see every block before the views, so nothing that holds the views
 // back delays them. While a taker is set (a protocol transfer that owns the incoming stream), it
-// gets the blocks in the views' place and the views see none.
+// gets the blocks alone: neither the taps nor the views see any.
 class ReceiveRoute {
 public:
     // views outlives the route.
@@ -21,6 +21,9 @@ public:
     void divert(ReceiveTap* taker);
 
     void deliver(const ReceivedBlock& block);
+    // The rest of a block the taker did not want (the far end's words after a transfer): on to the
+    // taps and the views, as if no taker were set.
+    void giveBack(const ReceivedBlock& rest);
 
 private:
     ReceiveTap& views;

@@ -86,6 +86,8 @@ SendBar::SendBar(QWidget* parent) : QWidget(parent), player(new MacroPlayer(this
     connect(sendButton, &QPushButton::clicked, this, &SendBar::send);
     connect(field, &QLineEdit::textChanged, this, &SendBar::recheckField);
     connect(hex, &QCheckBox::toggled, this, &SendBar::recheckField);
+    // Hex bytes go as they are, without a line end.
+    connect(hex, &QCheckBox::toggled, lineEnds, &QWidget::setDisabled);
     connect(macrosButton, &QPushButton::clicked, this, &SendBar::editMacros);
     connect(player, &MacroPlayer::repeatingChanged, this, &SendBar::showRepeating);
     setOutlet(nullptr);

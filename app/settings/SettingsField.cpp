@@ -31,6 +31,15 @@ SettingsField SettingsField::list(const QString& name, QComboBox* list)
             }};
 }
 
+SettingsField SettingsField::choice(const QString& name, QComboBox* list)
+{
+    return {name, [list] { return list->currentText(); },
+            [list](const QString& text) {
+                if (const int index = list->findText(text); index >= 0)
+                    list->setCurrentIndex(index);
+            }};
+}
+
 SettingsField SettingsField::number(const QString& name, QSpinBox* field)
 {
     return {name, [field] { return QString::number(field->value()); },

@@ -27,6 +27,8 @@ struct SettingsField {
     // The list's change signal stays quiet while a file is read, so a device never sees a
     // half-loaded file; the file is applied as a whole afterwards.
     static SettingsField list(const QString& name, QComboBox* list);
+    // A list of our own: text it does not hold leaves it as it is.
+    static SettingsField choice(const QString& name, QComboBox* list);
     // A value that is no whole number in the field's range leaves the field as it is.
     static SettingsField number(const QString& name, QSpinBox* field);
     // A check box or a checkable menu entry, "on" or "off"; applied runs after the file's state is set.

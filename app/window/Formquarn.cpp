@@ -55,8 +55,8 @@ TForm1::TForm1(const CommandLineOptions& options, QWidget* parent)
             render->echoPaste(QString::fromUtf8(bytes));
         render->showEnd();
     });
-    files = std::make_unique<FileStreams>(sendFile, receiveFile, logFile, *sendPath, useCrLf);
     receiveRoute = std::make_unique<ReceiveRoute>(*render);
+    files = std::make_unique<FileStreams>(sendFile, receiveFile, logFile, *sendPath, *receiveRoute, useCrLf);
     // The files take each block before the views, so nothing that holds the views back delays them.
     receiveRoute->addTap(*files);
     share = std::make_unique<ShareSession>(*sendPath, outThread, *render, localEcho);
@@ -91,14 +91,17 @@ TForm1::TForm1(const CommandLineOptions& options, QWidget* parent)
                 return workersRan;
             },
             [this](bool workersRan) {
-                // The rest of a file being sent is not for the next connection.
-                if (workersRan)
+                // The rest of a file being sent is not for the next connection, nor a transfer's.
+                if (workersRan) {
                     StopFileStream(FileKind::Send);
+                    if (files->isTransferring())
+                        StopFileStream(FileKind::Receive);
+                }
                 render->restartColours();
                 RestartLogEscapes();
             },
             [this] { return ui->connectTypeReconnect->isChecked(); }, [this] { ShowConnectType(); },
-            [this] { return UpdateStatusBar(); }, [this] { return logFile || receiveFile || sendFile; },
+            [this] { return UpdateStatusBar(); }, [this] { return files->anyOpen(); },
             [this](const CUart& channel, std::uint32_t index) { return DeviceCaption(channel, index); },
             &TForm1::IsBoardEntry});
 
@@ -127,6 +130,7 @@ TForm1::TForm1(const CommandLineOptions& options, QWidget* parent)
     connect(connection.get(), &Connection::connected, this, &TForm1::ShowConnected);
     connect(connection.get(), &Connection::failed, this, &TForm1::ShowConnected);
     connect(connection.get(), &Connection::disconnected, this, &TForm1::ShowDisconnected);
+    connect(connection.get(), &Connection::ending, files.get(), &FileStreams::cutSend);
     connect(connection.get(), &Connection::waitEnded, this, &TForm1::UpdateStatusBar);
     // A reconnect applies the settings, whose baud text may be no number.
     connect(ui->timerReconnect, &QTimer::timeout, this, ShowingFailure([this] { timerReconnectTimer(); }));
@@ -185,6 +189,7 @@ TForm1::TForm1(const CommandLineOptions& options, QWidget* parent)
             ui->timerHoldStatus->start();
     });
     connect(files.get(), &FileStreams::stopNeeded, this, &TForm1::StopFileStream);
+    connect(files.get(), &FileStreams::notice, render.get(), &TerminalRenderer::notice);
     connect(ui->buttonFindNext, &QToolButton::clicked, this, &TForm1::buttonFindNextClick);
     connect(ui->buttonFindPrevious, &QToolButton::clicked, this, &TForm1::buttonFindPreviousClick);
     connect(ui->editFind, &QLineEdit::returnPressed, this, &TForm1::buttonFindNextClick);

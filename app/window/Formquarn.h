@@ -242,12 +242,13 @@ private:
     // The log leaves escape sequences out while "ANSI Colours" is on, and starts each sequence anew.
     void RestartLogEscapes();
 
-    // The one way bytes go to the device, the file streams, and the road of a received block.
+    // The one way bytes go to the device, the road of a received block, and the file streams,
+    // whose transfers take both while they run.
     std::unique_ptr<SendPath> sendPath;
     // The send bar's way into it while connected.
     std::unique_ptr<SendPathOutlet> sendBarOutlet;
-    std::unique_ptr<FileStreams> files;
     std::unique_ptr<ReceiveRoute> receiveRoute;
+    std::unique_ptr<FileStreams> files;
 
     // Look at uartTerminal's input lines while connected and hold its break; declared after it,
     // so both are gone before it closes.

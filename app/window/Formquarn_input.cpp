@@ -46,7 +46,7 @@ TerminalSearch::Match findIn(const View& view, const std::optional<TerminalSearc
 
 void TForm1::memoTextKeyPress(QChar key)
 {
-    if (outThread.isNull())
+    if (outThread.isNull() || sendPath->isExclusive())
         return;
     const TypedKeys::Typed typed = TypedKeys::Bytes(key, useCrLf);
     if (localEcho)
@@ -67,7 +67,7 @@ void TForm1::buttonPasteClick()
         return;
     }
     const QString text = QGuiApplication::clipboard()->text();
-    if (localEcho)
+    if (localEcho && !sendPath->isExclusive())
         render->echoPaste(text);
     if (!outThread.isNull() && !text.isEmpty())
         SendBytes(TypedKeys::Bytes(text, useCrLf));

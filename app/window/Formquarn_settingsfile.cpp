@@ -22,8 +22,8 @@ namespace {
 // In the order they are written; read in the same order, so the connect mode comes after the
 // board controls and its handler sets their enabled state. The reconnect item follows the
 // thirteen settings that older files hold; the File page's, the time stamps, the added ports, the
-// colours, the console's and the send bar's follow it.
-std::array<SettingsField, 27> settingsFields(TForm1& form)
+// colours, the console's, the send bar's and the file protocol follow it.
+std::array<SettingsField, 28> settingsFields(TForm1& form)
 {
     FormquarnUi& ui = *form.ui;
     return {{
@@ -86,12 +86,7 @@ std::array<SettingsField, 27> settingsFields(TForm1& form)
          }},
         SettingsField::check(QStringLiteral("SendBar"), ui.menuSendBar,
                              [&form] { form.menuSendBarClick(); }),
-        // A line end the list does not hold leaves it as it is.
-        {QStringLiteral("LineEnd"), [&ui] { return ui.sendBar->lineEndList()->currentText(); },
-         [&ui](const QString& text) {
-             if (const int index = ui.sendBar->lineEndList()->findText(text); index >= 0)
-                 ui.sendBar->lineEndList()->setCurrentIndex(index);
-         }},
+        SettingsField::choice(QStringLiteral("LineEnd"), ui.sendBar->lineEndList()),
         SettingsField::check(QStringLiteral("SendHex"), ui.sendBar->hexBox()),
         {MacroSettings::kElementName, nullptr, nullptr,
          [&ui] { return MacroSettings::toElements(ui.sendBar->macros()); },
@@ -101,6 +96,7 @@ std::array<SettingsField, 27> settingsFields(TForm1& form)
                  ui.sendBar->setMacros(loaded.macros);
              return loaded.problems;
          }},
+        SettingsField::choice(QStringLiteral("FileProtocol"), ui.listFileProtocol),
     }};
 }
 

@@ -14,6 +14,7 @@
 #include "TransferWorkers.h"
 
 #include <QAction>
+#include <QComboBox>
 #include <QFileDialog>
 #include <QInputDialog>
 #include <QLabel>
@@ -55,7 +56,7 @@ bool TForm1::UpdateStatusBar()
 void TForm1::ShowSendProgress()
 {
     QProgressBar* bar = ui->sendProgress;
-    const std::optional<int> percent = files->sendProgress();
+    const std::optional<int> percent = files->progress();
     if (!percent) {
         if (!bar->isHidden())
             bar->hide();
@@ -91,9 +92,11 @@ void TForm1::ToggleFileStream(FileKind kind, const QString& chosen)
         QString caption;
         const FileDialogDefinition& dialog;
     };
+    const auto protocol = FileProtocol(ui->listFileProtocol->currentIndex());
     const std::array<FileButton, 3> buttons{{
         {ui->buttonSend, QStringLiteral("Send..."), ui->sendFileDialog},
-        {ui->buttonReceive, QStringLiteral("Receive..."), ui->receiveFileDialog},
+        {ui->buttonReceive, QStringLiteral("Receive..."),
+         FileStreams::receivesIntoFolder(protocol) ? ui->receiveFolderDialog : ui->receiveFileDialog},
         {ui->buttonLog, QStringLiteral("Log..."), ui->logFileDialog},
     }};
     const FileButton& own = buttons[std::size_t(kind)];
@@ -102,6 +105,7 @@ void TForm1::ToggleFileStream(FileKind kind, const QString& chosen)
             if (other.button != own.button)
                 other.button->setEnabled(enabled);
         }
+        ui->listFileProtocol->setEnabled(enabled);
     };
     if (!files->isOpen(kind)) {
         const std::optional<std::uint64_t> chosenFor = transferWorkers->serving();
@@ -109,7 +113,7 @@ void TForm1::ToggleFileStream(FileKind kind, const QString& chosen)
         if (!path.isEmpty()) {
             if (kind == FileKind::Send && ui->menuFilePage->isChecked())
                 FileStreams::checkSendTarget(path, chosenFor, transferWorkers->serving());
-            files->open(kind, path);
+            files->open(kind, path, protocol);
             enableOthers(false);
             own.button->setText(QStringLiteral("Stop"));
             files->begin(kind, {ui->menuFilePage->isChecked(),

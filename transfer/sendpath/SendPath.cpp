@@ -33,7 +33,8 @@ SendPath::Position SendPath::offer(const QByteArray& bytes)
 {
     // A long paste drains at the line's pace while the window goes on; keys typed meanwhile
     // queue behind it.
-    queue->append(bytes);
+    if (!exclusive)
+        queue->append(bytes);
     const Position end = queue->leftCount() + std::uint64_t(queue->size());
     feed();
     return end;
@@ -44,9 +45,10 @@ bool SendPath::isQueued(Position end) const
     return queue->leftCount() < end;
 }
 
-void SendPath::beginSource(SendSource& source)
+void SendPath::beginSource(SendSource& source, bool exclusive)
 {
     this->source = &source;
+    this->exclusive = exclusive;
     aheadOfSource = queue->size();
     feed();
 }
@@ -54,6 +56,7 @@ void SendPath::beginSource(SendSource& source)
 void SendPath::endSource()
 {
     source = nullptr;
+    exclusive = false;
     aheadOfSource = 0;
     // What was offered during the source waited for it; queued, as the source may end inside a feed.
     QMetaObject::invokeMethod(this, &SendPath::feed, Qt::QueuedConnection);

@@ -27,6 +27,7 @@ public:
     void attach(const QPointer<TOutThread>& worker);
     // The worker is stopping: the bytes still waiting were for its connection only.
     void detach();
+    bool isAttached() const { return !worker.isNull(); }
 
     // Where an offer ends in the stream of all bytes offered.
     using Position = std::uint64_t;
@@ -34,10 +35,13 @@ public:
     // True while bytes before that position still wait to be handed to the worker: a repeating
     // sender skips a turn rather than pile up behind a device that does not read.
     bool isQueued(Position end) const;
-    // source outlives its run, which lasts until endSource().
-    void beginSource(SendSource& source);
+    // source outlives its run, which lasts until endSource(). An exclusive source (a protocol
+    // transfer, whose stream any other byte would break) has what is offered during it dropped.
+    void beginSource(SendSource& source, bool exclusive = false);
     void endSource();
     bool hasSource() const { return source != nullptr; }
+    // What is offered now is dropped, so typing is not echoed either.
+    bool isExclusive() const { return exclusive; }
     // Bytes handed to the worker that the device has not taken yet.
     std::uint32_t inBuffer() const;
 
@@ -57,6 +61,7 @@ private:
     const std::unique_ptr<TransmitQueue> queue;
     QPointer<TOutThread> worker;
     SendSource* source = nullptr;
+    bool exclusive = false;
     // Of the queued bytes, those offered before the source: they go ahead of it.
     qsizetype aheadOfSource = 0;
 };

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 // The console's screen against a reference emulator: each stream is replayed into the screen and
-// cat into a tmux pane of the same size, and the rows must read the same.
+// cat into a tmux pane of the same size, and the rows must read the same. vi, top and a vttest
+// session are recorded from the real programs.
 #include "ConsoleScreen.h"
 
 #include <QFile>
@@ -13,6 +14,11 @@ namespace {
 
 constexpr int kRows = 24;
 constexpr int kColumns = 80;
+// Where screens of tests/app/console/streams/vttest.bin end.
+constexpr qsizetype kVttestDeleteCharacter = 3523;
+constexpr qsizetype kVttestTabStops = 19986;
+constexpr qsizetype kVttestJumpScroll = 35909;
+constexpr qsizetype kVttestOriginMode = 36068;
 
 // The rows tmux shows after a pane of kRows x kColumns has cat the stream through a raw tty.
 QStringList tmuxRows(const QByteArray& stream, QTemporaryDir& dir)
@@ -61,6 +67,7 @@ class TestConsoleScreen : public QObject {
 private slots:
     void matchesTmux_data();
     void matchesTmux();
+    void vttestOriginMode();
     void decLineDrawing();
     void scrollbackKeepsTheRowsThatLeftTheTop();
     void answersTheDevicesQueries_data();
@@ -75,6 +82,13 @@ void TestConsoleScreen::matchesTmux_data()
 
     QTest::newRow("vi editing a file") << stream("vi.bin") << 1000;
     QTest::newRow("top") << stream("top.bin") << 500;
+    // A vttest session (VT102 insert and delete, then screen features), cut where a screen of it
+    // is complete.
+    const QByteArray vttest = stream("vttest.bin");
+    QTest::newRow("vttest: delete character") << vttest.first(kVttestDeleteCharacter) << 2000;
+    QTest::newRow("vttest: tab stops set and cleared") << vttest.first(kVttestTabStops) << 15000;
+    QTest::newRow("vttest: jump scroll in the whole screen") << vttest.first(kVttestJumpScroll) << 30000;
+    QTest::newRow("vttest: graphic rendition pattern") << vttest << 36000;
     const QByteArray utf8 = "caf\xc3\xa9 \xe2\x97\x8f 42\xc2\xb0"
                             "C \xe4\xb8\xad\xe6\x96\x87 wide\r\n";
     QTest::newRow("UTF-8 split inside a character") << utf8 << 4;
@@ -114,6 +128,19 @@ void TestConsoleScreen::matchesTmux()
     screen.write(bytes.constData(), std::size_t(split));
     screen.write(bytes.constData() + split, std::size_t(bytes.size() - split));
     QCOMPARE(screenRows(screen), expected);
+}
+
+// tmux puts the first of these lines at the top, so vttest's own words are the reference here.
+void TestConsoleScreen::vttestOriginMode()
+{
+    const QByteArray vttest = stream("vttest.bin").first(kVttestOriginMode);
+    QCOMPARE(vttest.size(), kVttestOriginMode);
+    ConsoleScreen screen(kRows, kColumns);
+    screen.write(vttest.constData(), std::size_t(vttest.size()));
+    const QStringList rows = screenRows(screen);
+    QCOMPARE(rows[kRows - 2],
+             QString("This line should be the one above the bottom of the screen. Push <RETURN>"));
+    QCOMPARE(rows[kRows - 1], QString("Origin mode test. This line should be at the bottom of the screen."));
 }
 
 // tmux keeps the line-drawing set's letters and a flag, and capture-pane prints the letters, so
@@ -161,6 +188,8 @@ void TestConsoleScreen::answersTheDevicesQueries_data()
     QTest::newRow("device status") << QByteArray("\x1b[5n") << QByteArray("\x1b[0n");
     QTest::newRow("DECRQSS of the scroll region")
         << QByteArray("\x1b[2;10r\x1bP$qr\x1b\\") << QByteArray("\x1bP1$r2;10r\x1b\\");
+    QTest::newRow("DECRQM of the cursor's visibility, as vim asks at start-up")
+        << QByteArray("\x1b[?25l\x1b[?25$p") << QByteArray("\x1b[?25;2$y");
     QTest::newRow("text answers nothing") << QByteArray("plain text\r\n") << QByteArray();
 }
 

@@ -25,8 +25,9 @@ class tst_receive_route : public QObject {
     Q_OBJECT
 
 private slots:
-    // f: files, c: a second tap, v: the views, t: a taker that owns the incoming stream.
-    void blocksGoToTheTapsInOrderThenToTheViewsOrTheTaker()
+    // f: files, c: a second tap, v: the views, t: a taker that owns the incoming stream and gives
+    // back what it does not want.
+    void blocksGoToTheTapsInOrderThenToTheViewsOrTheTakerAlone()
     {
         QByteArray seen;
         NamedTap files(seen, 'f');
@@ -41,11 +42,13 @@ private slots:
         route.deliver({bytes, 2, {}});
         route.divert(&taker);
         route.deliver({bytes, 3, {}});
+        route.giveBack({bytes, 2, {}});
         route.divert(nullptr);
         route.deliver({bytes, 1, {}});
         QCOMPARE(seen, QByteArray("v1"
                                   "f2c2v2"
-                                  "f3c3t3"
+                                  "t3"
+                                  "f2c2v2"
                                   "f1c1v1"));
     }
 };

@@ -61,6 +61,10 @@ void TestSendBar::startsNamedWithCr()
         QVERIFY2(namedChild<QWidget>(bar, QString::fromLatin1(name)), name);
     QCOMPARE(bar.lineEndList()->currentText(), QStringLiteral("CR"));
     QVERIFY(!bar.hexBox()->isChecked());
+    bar.hexBox()->setChecked(true);
+    QVERIFY(!bar.lineEndList()->isEnabled());
+    bar.hexBox()->setChecked(false);
+    QVERIFY(bar.lineEndList()->isEnabled());
 }
 
 void TestSendBar::sendsWithTheLineEnd_data()

@@ -149,7 +149,7 @@ void TestAccessibility::everyControlHasAName()
 void TestAccessibility::listsAreLabelled()
 {
     const QList<QComboBox*> lists = form->findChildren<QComboBox*>();
-    QCOMPARE(lists.size(), 6);
+    QCOMPARE(lists.size(), 7);
     for (QComboBox* list : lists) {
         const auto labels = QAccessible::queryAccessibleInterface(list)->relations(QAccessible::Label);
         QVERIFY2(labels.size() == 1, qPrintable(list->objectName()));

@@ -7,7 +7,7 @@
 #include "ModemPump.h"
 #include "ModemReceiver.h"
 #include "ModemSender.h"
-#include "SocatPtyPair.h"
+#include "PtyLine.h"
 
 #include <QFile>
 #include <QRandomGenerator>
@@ -36,13 +36,6 @@ constexpr uint64_t kMidway = 100000;
 // Timeouts of a minute pass within a second.
 constexpr int kSpeedUp = 200;
 
-// Debian names the programs rx, rb, sx, sb; other builds prefix them with "l".
-std::string lrzsz(const char* program)
-{
-    return QStandardPaths::findExecutable(program).isEmpty() ? std::string("l") + program
-                                                             : std::string(program);
-}
-
 QByteArray randomBytes(qsizetype size)
 {
     QByteArray data(size, Qt::Uninitialized);
@@ -64,43 +57,16 @@ QByteArray fileContents(const QString& path)
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("(missing)");
 }
 
-// A pseudo-terminal pair in a folder of its own: this end for the engine, the other for lrzsz,
-// which runs in the folder. The test holds the far end open too: when lrzsz exits right after its
-// last acknowledgement, socat would otherwise see the hang-up and drop that byte.
-class Line {
+// The engine's end, opened by the test.
+class Line : public PtyLine {
 public:
-    Line() : pair_(path("ours"), path("theirs"))
-    {
-        if (!pair_.isValid())
-            return;
-        ours_.reset(::open(path("ours").c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC));
-        theirs_.reset(::open(path("theirs").c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC));
-    }
+    Line() : ours_(::open(ourPath().c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC)) {}
 
-    bool isValid() const { return ours_ && theirs_; }
+    bool isValid() const { return PtyLine::isValid() && ours_; }
     int fd() const { return ours_.get(); }
-    QString file(const char* name) const { return directory_.filePath(name); }
-    bool write(const char* name, const QByteArray& data) const
-    {
-        QFile out(file(name));
-        return out.open(QIODevice::WriteOnly) && out.write(data) == data.size();
-    }
-    bool startPeer(const std::vector<std::string>& arguments)
-    {
-        return peer.start(arguments, path("theirs"), directory_.path().toStdString());
-    }
-    // The far end's side, for a test that plays the far end itself.
-    int theirs() const { return theirs_.get(); }
-
-    SpawnedProcess peer;
 
 private:
-    std::string path(const char* name) const { return directory_.filePath(name).toStdString(); }
-
-    QTemporaryDir directory_;
-    SocatPtyPair pair_;
     FileDescriptor ours_;
-    FileDescriptor theirs_;
 };
 
 constexpr int kSizes[] = {0, 1, 127, 128, 129, 1023, 1024, 1025};
@@ -129,7 +95,7 @@ Sent sendToLrzsz(ModemProtocol protocol, QByteArray data)
     Sent sent;
     Line line;
     const bool ymodem = protocol == ModemProtocol::Ymodem;
-    std::vector<std::string> command{lrzsz(ymodem ? "rb" : "rx"), "-b"};
+    std::vector<std::string> command{PtyLine::lrzsz(ymodem ? "rb" : "rx"), "-b"};
     if (protocol == ModemProtocol::Xmodem)
         command.push_back("-c");
     if (!ymodem)
@@ -167,7 +133,7 @@ private slots:
     void initTestCase()
     {
         for (const char* program : {"rx", "rb", "sx", "sb"}) {
-            if (QStandardPaths::findExecutable(QString::fromStdString(lrzsz(program))).isEmpty())
+            if (QStandardPaths::findExecutable(QString::fromStdString(PtyLine::lrzsz(program))).isEmpty())
                 QFAIL("lrzsz is not installed (scripts/install-deps.sh installs it)");
         }
     }
@@ -221,7 +187,8 @@ private slots:
         QVERIFY(line.isValid());
         const QByteArray data = randomBytes(size);
         QVERIFY(line.write("firmware.bin", data));
-        std::vector<std::string> command{lrzsz(protocol == ModemProtocol::Ymodem ? "sb" : "sx"), "-b"};
+        std::vector<std::string> command{PtyLine::lrzsz(protocol == ModemProtocol::Ymodem ? "sb" : "sx"),
+                                         "-b"};
         if (protocol == ModemProtocol::Xmodem1k)
             command.push_back("-k");
         command.push_back("firmware.bin");
@@ -253,7 +220,7 @@ private slots:
         const QByteArray one = randomBytes(3000);
         const QByteArray two = randomBytes(5);
         QVERIFY(line.write("one.bin", one) && line.write("two.bin", two));
-        QVERIFY(line.startPeer({lrzsz("sb"), "-b", "one.bin", "two.bin"}));
+        QVERIFY(line.startPeer({PtyLine::lrzsz("sb"), "-b", "one.bin", "two.bin"}));
         MemorySink sink;
         ModemReceiver receiver(ModemProtocol::Ymodem, sink);
         ModemPump pump(receiver, line.fd());
@@ -296,11 +263,11 @@ private slots:
         std::optional<ModemSender> sender;
         std::optional<ModemReceiver> receiver;
         if (sending) {
-            QVERIFY(line.startPeer({lrzsz("rb"), "-b"}));
+            QVERIFY(line.startPeer({PtyLine::lrzsz("rb"), "-b"}));
             sender.emplace(ModemProtocol::Ymodem, "firmware.bin", uint64_t(kMiB), source);
         } else {
             QVERIFY(line.write("firmware.bin", data));
-            QVERIFY(line.startPeer({lrzsz("sb"), "-b", "firmware.bin"}));
+            QVERIFY(line.startPeer({PtyLine::lrzsz("sb"), "-b", "firmware.bin"}));
             receiver.emplace(ModemProtocol::Ymodem, sink);
         }
         ModemEngine& engine = sending ? static_cast<ModemEngine&>(*sender) : *receiver;

@@ -18,6 +18,7 @@
 #include <QLabel>
 #include <QProgressBar>
 #include <QRandomGenerator>
+#include <QRegularExpression>
 #include <QSpinBox>
 #include <QTemporaryDir>
 #include <QToolButton>
@@ -398,6 +399,8 @@ private slots:
         chooseFile(path);
         ui().buttonSend->click();
         QTRY_VERIFY(farEnd.bytes().count('\n') >= 2);
+        // A disconnect says the send was cut short; cutSendSaysHowMuchWentAndWhy reads that box.
+        ModalResponder responder;
         if (disconnect)
             form->buttonDisconnectClick();
         else
@@ -466,6 +469,48 @@ private slots:
             form->StartThreads();
         }
         QCOMPARE(pty->receive(300ms), QByteArray());
+    }
+
+    // Unlike a send that went whole, which ends without a word.
+    void cutSendSaysHowMuchWentAndWhy_data()
+    {
+        QTest::addColumn<bool>("lost");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("disconnected") << false << "the connection was closed";
+        QTest::newRow("device lost") << true << "the device went away";
+    }
+
+    void cutSendSaysHowMuchWentAndWhy()
+    {
+        QFETCH(bool, lost);
+        QFETCH(QString, reason);
+        const QString path = filePath(QStringLiteral("lines.txt"));
+        const QByteArray content = QByteArray("a line\n").repeated(100);
+        {
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::WriteOnly) && file.write(content) == content.size());
+        }
+        ui().editSendLineDelay->setValue(20);
+        chooseFile(path);
+        ui().buttonSend->click();
+        QByteArray went;
+        QTRY_VERIFY((went += pty->receive(5ms)).count('\n') >= 2);
+        ModalResponder responder;
+        if (lost)
+            pty->closeFarEnd();
+        else
+            form->buttonDisconnectClick();
+        QTRY_COMPARE(responder.boxes.size(), 1);
+        const QRegularExpression expected(
+            QStringLiteral("Sending file \"%1\" stopped after (\\d+) of %2 bytes: %3\\.")
+                .arg(QRegularExpression::escape(path))
+                .arg(content.size())
+                .arg(reason));
+        const QRegularExpressionMatch match = expected.match(responder.texts().first());
+        QVERIFY2(match.hasMatch(), qPrintable(responder.texts().first()));
+        QVERIFY(match.captured(1).toLongLong() < content.size());
+        QVERIFY(!form->sendFile);
+        QCOMPARE(ui().buttonSend->text(), QStringLiteral("Send..."));
     }
 
     void failedWriteStopsTheStreamAndKeepsTheConnection_data()

@@ -220,11 +220,16 @@ private slots:
         QVERIFY(!xml.contains("secret"));
 
         TForm1 other;
+        other.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&other));
         const QSize before = other.size();
+        const int viewHeight = other.ui->tabPagerClient->height();
         other.LoadSettingsFile(path);
         QVERIFY(other.ui->menuSendBar->isChecked());
         QVERIFY(!other.ui->sendBar->isHidden());
-        QVERIFY(other.size().height() > before.height());
+        // The macros' buttons, loaded after the bar was shown, leave its height as it was.
+        QTRY_COMPARE(other.size(), QSize(before.width(), before.height() + other.ui->sendBar->height()));
+        QTRY_COMPARE(other.ui->tabPagerClient->height(), viewHeight);
         QCOMPARE(other.ui->sendBar->lineEndList()->currentText(), QStringLiteral("LF"));
         QVERIFY(other.ui->sendBar->hexBox()->isChecked());
         QCOMPARE(other.ui->sendBar->macros(), macros);

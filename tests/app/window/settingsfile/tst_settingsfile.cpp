@@ -97,6 +97,7 @@ Controls controls(TForm1& form)
         {"ConsolePageOnTop", form.console->isOnTop() ? "on" : "off"},
         {"BackspaceSends", form.console->backspaceSendsBs() ? "bs" : "del"},
         {"ConsoleFontSize", QString::number(form.console->fontPixelSize())},
+        {"FileProtocol", ui.listFileProtocol->currentText()},
     };
 }
 
@@ -126,6 +127,7 @@ const Controls kDefaults{
     {"ConsolePageOnTop", "off"},
     {"BackspaceSends", "del"},
     {"ConsoleFontSize", "11"},
+    {"FileProtocol", "Raw"},
 };
 
 Controls defaultsWith(const Controls& changes)
@@ -250,6 +252,7 @@ void TestSettingsFile::savesFactoryDefaults()
                                        "  <LineEnd>CR</LineEnd>\r\n"
                                        "  <SendHex>off</SendHex>\r\n"
                                        "  <Macros></Macros>\r\n"
+                                       "  <FileProtocol>Raw</FileProtocol>\r\n"
                                        "</QUARNSettings1>\r\n"));
     QCOMPARE(responder.texts(), QStringList());
 }
@@ -278,6 +281,7 @@ void TestSettingsFile::roundTripsEveryControl()
     ui().menuConsolePage->trigger();
     form->console->setBackspaceSendsBs(true);
     form->console->setFontPixelSize(17);
+    ui().listFileProtocol->setCurrentIndex(3);
     ModalResponder responder;
     form->AddPorts(QStringLiteral("rfc2217://[::1]:7000, /dev/ttyQUARN9"));
     const Controls saved = controls(*form);
@@ -375,6 +379,10 @@ void TestSettingsFile::load_data()
     QTest::newRow("console choices it does not have")
         << settingsXml("<BackspaceSends>BS</BackspaceSends><ConsoleFontSize>25</ConsoleFontSize>")
         << Controls() << QString();
+    QTest::newRow("file protocol") << settingsXml("<FileProtocol>XMODEM-1K</FileProtocol>")
+                                   << Controls{{"FileProtocol", "XMODEM-1K"}} << QString();
+    QTest::newRow("file protocol it does not have")
+        << settingsXml("<FileProtocol>ZMODEM</FileProtocol>") << Controls() << QString();
     QTest::newRow("some children") << settingsXml("<Parity>Odd</Parity><CRLF>on</CRLF>")
                                    << Controls{{"Parity", "Odd"}, {"CRLF", "on"}} << QString();
     QTest::newRow("empty root") << QByteArray("<QUARNSettings1/>") << Controls() << QString();
