@@ -1,18 +1,21 @@
 // SPDX-License-Identifier: MIT
-// A real client program of a share (socat, a Python socket) and what it has written to standard
-// output so far; killed when it goes.
+// A real client program of a share (socat, a Python script) and what it has written so far;
+// killed when it goes. Started with posix_spawn rather than QProcess: a fork in a threaded test
+// process is more than ThreadSanitizer can follow.
 #ifndef REALCLIENT_H
 #define REALCLIENT_H
 
-#include <QProcess>
+#include "FileDescriptor.h"
+
+#include <QByteArray>
+#include <QString>
 #include <QStringList>
+#include <chrono>
 #include <memory>
+#include <sys/types.h>
 
 class RealClient {
 public:
-    // Connects to argv[1] ("unix" or "tcp") at argv[2] (the path's bytes in hex, or the port on
-    // argv[3], the host), copies standard input to the socket and the socket to standard output until
-    // the socket ends.
     static constexpr char kRelay[] = R"(
 import os, socket, sys, threading
 kind, where, host = sys.argv[1], sys.argv[2], sys.argv[3]
@@ -37,36 +40,33 @@ while True:
     sys.stdout.buffer.flush()
 )";
 
-    RealClient(const QString& program, const QStringList& arguments)
-    {
-        process.setProgram(program);
-        process.setArguments(arguments);
-        process.start();
-    }
-    static std::unique_ptr<RealClient> python(const char* script, const QStringList& arguments)
-    {
-        return std::make_unique<RealClient>(QStringLiteral("python3"),
-                                            QStringList{QStringLiteral("-c"), QString::fromUtf8(script)} +
-                                                arguments);
-    }
-    ~RealClient()
-    {
-        process.kill();
-        process.waitForFinished();
-    }
-    bool started() { return process.waitForStarted(); }
-    const QByteArray& received()
-    {
-        output += process.readAllStandardOutput();
-        return output;
-    }
-    void send(const QByteArray& bytes) { process.write(bytes); }
-    void closeInput() { process.closeWriteChannel(); }
+    RealClient(const QString& program, const QStringList& arguments);
+    static std::unique_ptr<RealClient> python(const char* script, const QStringList& arguments);
+    ~RealClient();
+    RealClient(const RealClient&) = delete;
+    RealClient& operator=(const RealClient&) = delete;
 
-    QProcess process;
+    bool started() const { return pid > 0 || exitStatus >= 0; }
+    // What it has written to standard output, and to standard error, so far.
+    const QByteArray& received();
+    const QByteArray& errors();
+    void send(const QByteArray& bytes);
+    void closeInput() { input.reset(); }
+    void kill();
+    bool isRunning();
+    // Its exit status once it has ended by itself within the time, else -1.
+    int waitForExit(std::chrono::milliseconds wait = std::chrono::seconds(30));
 
 private:
-    QByteArray output;
+    void readOutputs();
+
+    FileDescriptor input;
+    FileDescriptor output;
+    FileDescriptor errorOutput;
+    QByteArray outputSoFar;
+    QByteArray errorsSoFar;
+    pid_t pid = -1;
+    int exitStatus = -1;
 };
 
 #endif

@@ -9,6 +9,7 @@ class TestProgramArguments : public QObject {
 private slots:
     void endsBeforeAnyWindow_data();
     void endsBeforeAnyWindow();
+    void saysOnStandardErrorThatNoDeviceHasTheName();
 };
 
 void TestProgramArguments::endsBeforeAnyWindow_data()
@@ -51,6 +52,26 @@ void TestProgramArguments::endsBeforeAnyWindow()
     QVERIFY2(output.isEmpty() ? printed.isEmpty() : printed.startsWith(output), qPrintable(printed));
     QVERIFY2(errors.isEmpty() ? complained.isEmpty() : complained.startsWith(errors),
              qPrintable(complained));
+}
+
+void TestProgramArguments::saysOnStandardErrorThatNoDeviceHasTheName()
+{
+    QProcess program;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    program.setProcessEnvironment(environment);
+    program.start(qEnvironmentVariable("QUARN_PROGRAM"),
+                  {QStringLiteral("--connect"), QStringLiteral("No Such Board")});
+    program.setReadChannel(QProcess::StandardError);
+    QByteArray complained;
+    const QByteArray expected = "QuarnTerm: no device is named No Such Board\n";
+    while (!complained.contains(expected) && program.waitForReadyRead(10000))
+        complained += program.readAllStandardError();
+    QVERIFY2(complained.contains(expected), complained.constData());
+    // The window stays, disconnected.
+    QCOMPARE(program.state(), QProcess::Running);
+    program.kill();
+    program.waitForFinished();
 }
 
 QTEST_APPLESS_MAIN(TestProgramArguments)

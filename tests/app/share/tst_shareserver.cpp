@@ -4,7 +4,6 @@
 #include "ShareClient.h"
 #include "ShareServer.h"
 
-#include <QProcess>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -277,7 +276,7 @@ void TestShareServer::aClientThatStopsSendingStillReads()
     if (kind == u"unix") {
         const std::unique_ptr<RealClient> leaving = relay(QStringLiteral("python"), kind);
         QTRY_COMPARE(server.clientCount(), 2);
-        leaving->process.kill();
+        leaving->kill();
         QTRY_COMPARE(server.clientCount(), 1);
     }
 }
@@ -328,8 +327,8 @@ void TestShareServer::listensOnTheLoopbackAddressOnly()
     // Another loopback address reaches a socket bound to every address, but not this one.
     const std::unique_ptr<RealClient> elsewhere = RealClient::python(
         RealClient::kRelay, {QStringLiteral("tcp"), QString::number(port), QStringLiteral("127.0.0.2")});
-    QVERIFY(elsewhere->process.waitForFinished());
-    QVERIFY(elsewhere->process.readAllStandardError().contains("ConnectionRefusedError"));
+    QVERIFY(elsewhere->waitForExit() > 0);
+    QVERIFY(elsewhere->errors().contains("ConnectionRefusedError"));
     const std::unique_ptr<RealClient> here = relay(QStringLiteral("python"), QStringLiteral("tcp"));
     QTRY_COMPARE(server.clientCount(), 1);
 }
@@ -430,12 +429,11 @@ void TestShareServer::stopClosesEveryClient()
     QCOMPARE(server.clientCount(), 0);
     QCOMPARE(counts.last().at(0).toInt(), 0);
     // Each relay ends when its socket does.
-    QVERIFY(first->process.waitForFinished());
-    QVERIFY(second->process.waitForFinished());
+    QVERIFY(first->waitForExit() >= 0);
+    QVERIFY(second->waitForExit() >= 0);
     const std::unique_ptr<RealClient> late = relay(QStringLiteral("python"), kind);
-    QVERIFY(late->process.waitForFinished());
-    QVERIFY(late->process.readAllStandardError().contains(kind == u"unix" ? "FileNotFoundError"
-                                                                          : "ConnectionRefusedError"));
+    QVERIFY(late->waitForExit() > 0);
+    QVERIFY(late->errors().contains(kind == u"unix" ? "FileNotFoundError" : "ConnectionRefusedError"));
     // A file put where the socket was is not the share's to remove.
     if (kind == u"unix") {
         QVERIFY(startShare(server, kind));

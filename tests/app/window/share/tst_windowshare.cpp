@@ -13,7 +13,6 @@
 #include <QComboBox>
 #include <QFile>
 #include <QLabel>
-#include <QProcess>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QToolButton>
@@ -183,7 +182,7 @@ void TestWindowShare::sharesAcrossDisconnectAndReconnect()
     ui().buttonShare->click();
     QCOMPARE(ui().buttonShare->text(), QStringLiteral("Share..."));
     QVERIFY(!ui().statusShare->isVisibleTo(form.get()));
-    QVERIFY(script->process.waitForFinished());
+    QVERIFY(script->waitForExit() >= 0);
     QVERIFY(!QFile::exists(socketPath()));
 }
 
@@ -222,13 +221,12 @@ void TestWindowShare::theReadmesPexpectExampleRuns()
         CommandLineOptions({QStringLiteral("QuarnTerm"), QStringLiteral("--connect"), kBoard,
                             QStringLiteral("--share"), QStringLiteral("unix:") + socketPath()}));
     QVERIFY(form->uartTerminal.IsOpen());
-    QProcess script;
-    script.start(QStringLiteral("python3"), {QStringLiteral("-c"), QString::fromUtf8(kPexpectExample),
-                                             QString::fromLatin1(QFile::encodeName(socketPath()).toHex())});
-    QTRY_COMPARE_WITH_TIMEOUT(script.state(), QProcess::NotRunning, 10000);
-    QCOMPARE(script.readAllStandardError(), QByteArray());
-    QCOMPARE(script.exitCode(), 0);
-    QCOMPARE(script.readAllStandardOutput(),
+    const std::unique_ptr<RealClient> script =
+        RealClient::python(kPexpectExample, {QString::fromLatin1(QFile::encodeName(socketPath()).toHex())});
+    QTRY_VERIFY_WITH_TIMEOUT(!script->isRunning(), 10000);
+    QCOMPARE(script->errors(), QByteArray());
+    QCOMPARE(script->waitForExit(), 0);
+    QCOMPARE(script->received(),
              "the board runs at " + ui().cbUartBaud->currentText().toLatin1() + " baud\n");
 }
 
