@@ -2,6 +2,7 @@
 #ifndef BENCHPLATFORM_H
 #define BENCHPLATFORM_H
 
+#include <QByteArray>
 #include <QtGlobal>
 
 // The benchmarks run offscreen unless QT_QPA_PLATFORM names a platform; called before the

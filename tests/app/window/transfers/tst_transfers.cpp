@@ -357,6 +357,30 @@ private slots:
         QVERIFY(shownLines().contains(QStringLiteral("[YMODEM: sent kernel.img, 5000 bytes, 0 retries]")));
     }
 
+    // A device that goes away mid-transfer ends it as a disconnect does; no box of the transfer's.
+    void lostDeviceStopsASend()
+    {
+        auto lost = std::make_unique<PtyLine>();
+        QVERIFY(lost->isValid());
+        qputenv("ZUKQIO_PORTS", QByteArray::fromStdString(lost->ourPath()));
+        connectTo();
+        qputenv("ZUKQIO_PORTS", QByteArray::fromStdString(line->ourPath()));
+        start(ui().buttonSend, Xmodem, writeFile(QStringLiteral("image.bin"), randomBytes(3000)));
+        QCOMPARE(::write(lost->theirs(), "C", 1), ssize_t(1));
+        // The first block on its way: the transfer runs.
+        qsizetype got = 0;
+        QVERIFY(waitUntil(
+            [&] {
+                char chunk[256];
+                got += std::max<ssize_t>(::read(lost->theirs(), chunk, sizeof chunk), 0);
+                return got >= 133;
+            },
+            5000));
+        lost.reset();
+        QVERIFY(ended(ui().buttonSend, "Send...", 10000));
+        QCOMPARE(shownLines().last(), QStringLiteral("[XMODEM: stopped after 0 bytes, 0 retries]"));
+    }
+
     // A disconnect ends a transfer as Stop does.
     void disconnectStopsAReceive()
     {
