@@ -2,6 +2,7 @@
 #include "ConsoleKeyboard.h"
 
 #include "ConsoleScreen.h"
+#include "TypedKeys.h"
 
 #include <QKeyEvent>
 
@@ -76,31 +77,6 @@ VTermKey emulatorKey(int key, bool keypad)
     }
 }
 
-// Ctrl with a letter or one of @[\]^_ and space gives its control code, whatever text the
-// platform attached to the key.
-int controlCode(int key)
-{
-    if (key >= Qt::Key_A && key <= Qt::Key_Z)
-        return key - Qt::Key_A + 1;
-    switch (key) {
-    case Qt::Key_At:
-    case Qt::Key_Space:
-        return 0x00;
-    case Qt::Key_BracketLeft:
-        return 0x1B;
-    case Qt::Key_Backslash:
-        return 0x1C;
-    case Qt::Key_BracketRight:
-        return 0x1D;
-    case Qt::Key_AsciiCircum:
-        return 0x1E;
-    case Qt::Key_Underscore:
-        return 0x1F;
-    default:
-        return -1;
-    }
-}
-
 } // namespace
 
 QByteArray ConsoleKeyboard::bytesFor(const QKeyEvent& event, const Options& options, ConsoleScreen& screen)
@@ -131,7 +107,7 @@ QByteArray ConsoleKeyboard::bytesFor(const QKeyEvent& event, const Options& opti
         break;
     }
     if (modifiers & Qt::ControlModifier) {
-        const int code = controlCode(key);
+        const int code = TypedKeys::ControlCode(key);
         return code < 0 ? QByteArray() : prefix + char(code);
     }
     const QString text = event.text();

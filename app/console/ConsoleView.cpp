@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "ConsoleView.h"
 
-#include "ConsoleViewAccessible.h"
 #include "TerminalFont.h"
+#include "TextViewAccessible.h"
 
 #include <QAccessible>
 #include <QAction>
@@ -47,11 +47,7 @@ ConsoleView::ConsoleView(const int& useCrLf, QWidget* parent)
              [this] { QMetaObject::invokeMethod(this, &ConsoleView::takeParsed, Qt::QueuedConnection); }),
       useCrLf(useCrLf)
 {
-    static const bool factoryInstalled = [] {
-        QAccessible::installFactory(&ConsoleViewAccessible::create);
-        return true;
-    }();
-    Q_UNUSED(factoryInstalled);
+    TextViewAccessible::install();
     setAccessibleName(tr("Console"));
 
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);

@@ -2,6 +2,7 @@
 #ifndef CONSOLEVIEW_H
 #define CONSOLEVIEW_H
 
+#include "AccessibleTextView.h"
 #include "ConsoleKeyboard.h"
 #include "ConsoleParser.h"
 
@@ -19,8 +20,9 @@ class QMenu;
 // turns keys, pastes and the emulator's answers into bytes for the device (sending), and offers
 // selection, copy, paste, clear and its own font size. The screen has as many rows and columns
 // as fit in the view.
-class ConsoleView : public QAbstractScrollArea {
+class ConsoleView : public QAbstractScrollArea, public AccessibleTextView {
     Q_OBJECT
+    Q_INTERFACES(AccessibleTextView)
 public:
     static constexpr int kDefaultFontPixelSize = 11;
     static constexpr int kSmallestFontPixelSize = 8;
@@ -46,13 +48,22 @@ public:
     // The screen after everything received so far; it stays locked while the result lives.
     ConsoleParser::Access screen() const { return parser.settled(); }
     // The scrollback rows then the screen rows, one a line, without their trailing blanks.
-    QString text() const;
-    int caretPosition() const; // the emulator's cursor, as an offset into text()
-    int selectionStart() const;
-    int selectionLength() const;
-    void setSelection(int start, int length); // offsets into text(); scrolled into view
+    QString text() const override;
+    int caretPosition() const override; // the emulator's cursor, as an offset into text()
+    int selectionStart() const override;
+    int selectionLength() const override;
+    void setSelection(int start, int length) override; // offsets into text(); scrolled into view
     QString selectedText() const;
     bool followsOutput() const { return followBottom; }
+
+    // For assistive technology: the caret is the device's cursor, which only the device moves;
+    // where a character stands is not told, and a text is scrolled to by selecting it.
+    QString textBetween(int start, int end) const override { return text().mid(start, end - start); }
+    int textLength() const override { return int(text().size()); }
+    bool isReadOnly() const override { return true; }
+    QRect characterRect(int) const override { return {}; }
+    int offsetAt(const QPoint&) const override { return -1; }
+    void scrollToText(int start, int end) override { setSelection(start, end - start); }
 
     QAction* copyAction() const { return actionCopy; }
     QAction* pasteAction() const { return actionPaste; }

@@ -2,7 +2,7 @@
 #include "TerminalView.h"
 
 #include "TerminalFont.h"
-#include "TerminalViewAccessible.h"
+#include "TextViewAccessible.h"
 #include "TypedKeys.h"
 
 #include <QAccessible>
@@ -32,11 +32,7 @@ bool containsLineBreak(QStringView text)
 
 TerminalView::TerminalView(QWidget* parent) : QAbstractScrollArea(parent)
 {
-    static const bool factoryInstalled = [] {
-        QAccessible::installFactory(&TerminalViewAccessible::create);
-        return true;
-    }();
-    Q_UNUSED(factoryInstalled);
+    TextViewAccessible::install();
 
     setFont(terminalFont(kFontPixelSize));
     rowPainter.setFont(font());
@@ -245,6 +241,36 @@ void TerminalView::setSelection(int start, int length)
     accessible.caretMoved();
     requestRepaint();
     scrollCaretIntoView();
+}
+
+QString TerminalView::textBetween(int start, int end) const
+{
+    return lines.textBetween(lines.posOf(start), lines.posOf(end));
+}
+
+int TerminalView::textLength() const
+{
+    return lines.length();
+}
+
+QRect TerminalView::characterRect(int offset) const
+{
+    const QRect cell = cellRect(lines.posOf(offset));
+    return QRect(viewport()->mapToGlobal(cell.topLeft()), cell.size());
+}
+
+int TerminalView::offsetAt(const QPoint& global) const
+{
+    const QPoint local = viewport()->mapFromGlobal(global);
+    if (!viewport()->rect().contains(local))
+        return -1;
+    return lines.offsetOf(posAt(local));
+}
+
+void TerminalView::scrollToText(int start, int end)
+{
+    scrollToRow(lines.globalRow(lines.posOf(end)));
+    scrollToRow(lines.globalRow(lines.posOf(start)));
 }
 
 // ---- Layout ----

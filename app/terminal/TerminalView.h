@@ -3,6 +3,7 @@
 #define TERMINALVIEW_H
 
 #include "AccessibleChanges.h"
+#include "AccessibleTextView.h"
 #include "TerminalLines.h"
 #include "TerminalPainter.h"
 
@@ -11,8 +12,6 @@
 #include <QElapsedTimer>
 #include <QString>
 
-class TerminalViewAccessible;
-
 // The terminal's text and hex views. A memo-like view that holds logical lines and wraps them
 // itself in a fixed-pitch font, so appending, counting rows and trimming never lay out text.
 // Every character a key produces goes to keyPress() instead of into the text.
@@ -20,8 +19,9 @@ class TerminalViewAccessible;
 // whose position is in viewport() coordinates, and shows its own menu.
 // Rows are counted at the view's width; a view on a hidden page wraps at the size last given to
 // it, so its owner keeps that size in step with the page on top.
-class TerminalView : public QAbstractScrollArea {
+class TerminalView : public QAbstractScrollArea, public AccessibleTextView {
     Q_OBJECT
+    Q_INTERFACES(AccessibleTextView)
 public:
     explicit TerminalView(QWidget* parent = nullptr);
     ~TerminalView() override;
@@ -45,13 +45,21 @@ public:
     void clear();
     void scrollCaretIntoView();
 
-    QString text() const;                  // lines joined with '\n'
-    int caretPosition() const;             // offset into text()
+    QString text() const override;         // lines joined with '\n'
+    int caretPosition() const override;    // offset into text()
     TextStyle styleAt(int position) const; // of the character at that offset into text()
     bool atLineStart() const;              // nothing after the last line break, or nothing at all
-    int selectionStart() const;
-    int selectionLength() const;
-    void setSelection(int start, int length); // caret ends at start + length
+    int selectionStart() const override;
+    int selectionLength() const override;
+    void setSelection(int start, int length) override; // caret ends at start + length
+
+    // For assistive technology.
+    QString textBetween(int start, int end) const override;
+    int textLength() const override;
+    bool isReadOnly() const override { return false; }
+    QRect characterRect(int offset) const override;
+    int offsetAt(const QPoint& global) const override;
+    void scrollToText(int start, int end) override;
 
 signals:
     // Emitted for each UTF-16 code unit a key types (TypedKeys::Units). The unit never goes into the
@@ -72,8 +80,6 @@ protected:
     bool focusNextPrevChild(bool next) override;
 
 private:
-    friend class TerminalViewAccessible;
-
     using Pos = TerminalLines::Pos;
     using RowRef = TerminalLines::RowRef;
 

@@ -3,15 +3,14 @@
 
 #include <QKeyEvent>
 
-namespace {
-
-// Ctrl with a letter or one of @[\]^_ gives its control code whatever text the platform attached:
-// some platforms leave the text empty, others give the plain letter.
-char16_t controlCode(int key)
+int TypedKeys::ControlCode(int key)
 {
     if (key >= Qt::Key_A && key <= Qt::Key_Z)
-        return char16_t(key - Qt::Key_A + 1);
+        return key - Qt::Key_A + 1;
     switch (key) {
+    case Qt::Key_At:
+    case Qt::Key_Space:
+        return 0x00;
     case Qt::Key_BracketLeft:
         return 0x1B;
     case Qt::Key_Backslash:
@@ -23,11 +22,9 @@ char16_t controlCode(int key)
     case Qt::Key_Underscore:
         return 0x1F;
     default:
-        return 0;
+        return -1;
     }
 }
-
-} // namespace
 
 bool TypedKeys::IsNavigation(int key)
 {
@@ -65,10 +62,11 @@ QString TypedKeys::Units(const QKeyEvent& event)
     }
     const Qt::KeyboardModifiers modifiers = event.modifiers();
     if (modifiers & Qt::ControlModifier) {
-        // Ctrl with Alt is AltGr on some platforms: its text is the character meant.
-        const char16_t code = (modifiers & Qt::AltModifier) ? 0 : controlCode(event.key());
-        if (code != 0)
-            return QString(QChar(code));
+        // Ctrl with Alt is AltGr on some platforms: its text is the character meant. NUL is not
+        // typed into the text: Ctrl with @ or space keeps the platform's text.
+        const int code = (modifiers & Qt::AltModifier) ? -1 : ControlCode(event.key());
+        if (code > 0)
+            return QString(QChar(char16_t(code)));
     } else if (modifiers & Qt::AltModifier) {
         return QString();
     }

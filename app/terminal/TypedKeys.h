@@ -15,8 +15,12 @@ namespace TypedKeys {
 // Arrows, page keys, Home, End and Delete act in the view and type nothing.
 bool IsNavigation(int key);
 
+// The control code Ctrl with a key gives, whatever text the platform attached to it (some leave
+// it empty, others give the plain letter): a letter, @[\]^_ or space; -1 for any other key.
+int ControlCode(int key);
+
 // The code units a key types, none for a key that types nothing: Enter as CR, Tab, Backspace,
-// Escape, and Ctrl with a letter or one of @[\]^_ as its control code. Alt with a key types nothing:
+// Escape, and Ctrl with a letter or one of [\]^_ as its control code. Alt with a key types nothing:
 // it belongs to the window's menus.
 QString Units(const QKeyEvent& event);
 

@@ -253,6 +253,11 @@ void TestConsoleView::accessibleAsText()
     QVERIFY(!all.contains(" \n"));
     // The cursor stands on the blank after the prompt, which the text leaves out with the others.
     QCOMPARE(text->cursorPosition(), int(all.indexOf("prompt>") + 7));
+    // Read-only: the caret is the device's cursor, and a reader cannot move it.
+    QVERIFY(accessible->state().readOnly);
+    QVERIFY(!accessible->state().editable);
+    text->setCursorPosition(0);
+    QCOMPARE(text->cursorPosition(), int(all.indexOf("prompt>") + 7));
 }
 
 QTEST_MAIN(TestConsoleView)

@@ -873,6 +873,8 @@ void TestTerminalView::accessibleText()
     QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(view.get());
     QVERIFY(accessible);
     QCOMPARE(accessible->role(), QAccessible::EditableText);
+    QVERIFY(accessible->state().editable);
+    QVERIFY(!accessible->state().readOnly);
     QCOMPARE(accessible->text(QAccessible::Value), QStringLiteral("one\ntwo"));
     QAccessibleTextInterface* text = accessible->textInterface();
     QVERIFY(text);

@@ -1,19 +1,17 @@
 // SPDX-License-Identifier: MIT
-#ifndef TERMINALVIEWACCESSIBLE_H
-#define TERMINALVIEWACCESSIBLE_H
+#ifndef TEXTVIEWACCESSIBLE_H
+#define TEXTVIEWACCESSIBLE_H
 
 #include <QAccessibleWidget>
 
-class TerminalView;
+class AccessibleTextView;
 
-// Shows a terminal view to assistive technology as an editable text: its whole text, caret and
-// selection, as a screen reader expects of a text editor.
-class TerminalViewAccessible : public QAccessibleWidget, public QAccessibleTextInterface {
+// Shows a text view to assistive technology as a text: its whole text, caret and selection, as a
+// screen reader expects of a text editor, or of a read-only text where the view says so.
+class TextViewAccessible : public QAccessibleWidget, public QAccessibleTextInterface {
 public:
-    explicit TerminalViewAccessible(TerminalView* view);
-
-    // The factory for QAccessible::installFactory; the accessibility cache owns what it returns.
-    static QAccessibleInterface* create(const QString& className, QObject* object);
+    // Installs the factory once; a view calls it when it is made.
+    static void install();
 
     void* interface_cast(QAccessible::InterfaceType type) override;
     QAccessible::State state() const override;
@@ -34,7 +32,12 @@ public:
     QString attributes(int offset, int* startOffset, int* endOffset) const override;
 
 private:
-    TerminalView* view() const;
+    TextViewAccessible(QWidget* widget, AccessibleTextView* view);
+
+    // The factory for QAccessible::installFactory; the accessibility cache owns what it returns.
+    static QAccessibleInterface* create(const QString& className, QObject* object);
+
+    AccessibleTextView* const view;
 };
 
 #endif
