@@ -2,7 +2,10 @@
 #include "CommandLineOptions.h"
 #include "Formquarn.h"
 #include "QuarnApplication.h"
+#include "UnixSignalNotifier.h"
 #include "version.h"
+
+#include <csignal>
 
 int main(int argc, char* argv[])
 {
@@ -21,6 +24,13 @@ int main(int argc, char* argv[])
     QuarnApplication application(programOnly, argv);
     try {
         TForm1 form(commandLine);
+        // Ended as a closed window ends: the device let go, the log closed, a share's socket
+        // removed; quit() also ends a dialog's loop, which would keep the program running.
+        const UnixSignalNotifier ending({SIGTERM, SIGINT, SIGHUP});
+        QObject::connect(&ending, &UnixSignalNotifier::raised, &form, [&form] {
+            form.close();
+            QCoreApplication::quit();
+        });
         form.show();
         form.ActOnOptions(commandLine);
         application.exec();

@@ -2,6 +2,7 @@
 #include "UnixSignalNotifier.h"
 
 #include <QSocketNotifier>
+#include <array>
 #include <atomic>
 #include <cerrno>
 #include <sys/socket.h>
@@ -9,8 +10,16 @@
 
 namespace {
 
-// The write end for the handler; -1 while no notifier watches.
-std::atomic<int> handlerDescriptor{-1};
+// Per signal, the write end of the notifier that watches it, plus one: 0 while none does (static
+// storage starts at zero).
+std::array<std::atomic<int>, NSIG> handlerDescriptors;
+
+bool claim(int signalNumber, int descriptor)
+{
+    int none = 0;
+    return signalNumber > 0 && signalNumber < NSIG &&
+           handlerDescriptors[std::size_t(signalNumber)].compare_exchange_strong(none, descriptor + 1);
+}
 
 } // namespace
 
@@ -21,10 +30,11 @@ UnixSignalNotifier::UnixSignalNotifier(const QList<int>& signalNumbers, QObject*
         return;
     readEnd.reset(ends[0]);
     writeEnd.reset(ends[1]);
-    int none = -1;
-    if (!handlerDescriptor.compare_exchange_strong(none, writeEnd.get()))
-        return;
     for (const int signalNumber : signalNumbers) {
+        if (!claim(signalNumber, writeEnd.get())) {
+            restoreHandlers();
+            return;
+        }
         struct sigaction action {};
         action.sa_handler = &UnixSignalNotifier::handle;
         sigemptyset(&action.sa_mask);
@@ -53,7 +63,8 @@ void UnixSignalNotifier::handle(int signalNumber)
     const int savedErrno = errno;
     const unsigned char number = static_cast<unsigned char>(signalNumber);
     // A full pair (thousands of signals not yet read) drops this one.
-    static_cast<void>(::send(handlerDescriptor.load(), &number, 1, MSG_DONTWAIT | MSG_NOSIGNAL));
+    static_cast<void>(::send(handlerDescriptors[std::size_t(signalNumber)].load() - 1, &number, 1,
+                             MSG_DONTWAIT | MSG_NOSIGNAL));
     errno = savedErrno;
 }
 
@@ -70,6 +81,8 @@ void UnixSignalNotifier::restoreHandlers()
     for (const auto& [signalNumber, previous] : std::as_const(replaced))
         ::sigaction(signalNumber, &previous, nullptr);
     replaced.clear();
-    int mine = writeEnd.get();
-    handlerDescriptor.compare_exchange_strong(mine, -1);
+    for (std::atomic<int>& descriptor : handlerDescriptors) {
+        int mine = writeEnd.get() + 1;
+        descriptor.compare_exchange_strong(mine, 0);
+    }
 }

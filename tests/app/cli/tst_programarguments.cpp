@@ -1,8 +1,11 @@
 // SPDX-License-Identifier: MIT
 #include "CommandLineOptions.h"
 
+#include <QFileInfo>
 #include <QProcess>
+#include <QTemporaryDir>
 #include <QtTest>
+#include <csignal>
 
 class TestProgramArguments : public QObject {
     Q_OBJECT
@@ -10,6 +13,8 @@ private slots:
     void endsBeforeAnyWindow_data();
     void endsBeforeAnyWindow();
     void saysOnStandardErrorThatNoDeviceHasTheName();
+    void endsAsAClosedWindowOnASignal_data();
+    void endsAsAClosedWindowOnASignal();
 };
 
 void TestProgramArguments::endsBeforeAnyWindow_data()
@@ -72,6 +77,34 @@ void TestProgramArguments::saysOnStandardErrorThatNoDeviceHasTheName()
     QCOMPARE(program.state(), QProcess::Running);
     program.kill();
     program.waitForFinished();
+}
+
+void TestProgramArguments::endsAsAClosedWindowOnASignal_data()
+{
+    QTest::addColumn<int>("signalNumber");
+    QTest::newRow("SIGTERM") << int(SIGTERM);
+    QTest::newRow("SIGINT") << int(SIGINT);
+    QTest::newRow("SIGHUP") << int(SIGHUP);
+}
+
+void TestProgramArguments::endsAsAClosedWindowOnASignal()
+{
+    QFETCH(int, signalNumber);
+    QTemporaryDir folder;
+    const QString socket = folder.filePath(QStringLiteral("share.sock"));
+    QProcess program;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    program.setProcessEnvironment(environment);
+    program.start(qEnvironmentVariable("QUARN_PROGRAM"),
+                  {QStringLiteral("--share"), QStringLiteral("unix:") + socket});
+    QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(socket), 10000);
+    ::kill(pid_t(program.processId()), signalNumber);
+    QVERIFY(program.waitForFinished());
+    QCOMPARE(program.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(program.exitCode(), 0);
+    // Not left for the next share to find.
+    QVERIFY(!QFileInfo::exists(socket));
 }
 
 QTEST_APPLESS_MAIN(TestProgramArguments)

@@ -28,7 +28,7 @@ class TestUnixSignalNotifier : public QObject {
     Q_OBJECT
 private slots:
     void reportsEachSignalInOrder();
-    void oneNotifierAtATime();
+    void oneNotifierPerSignal();
 };
 
 void TestUnixSignalNotifier::reportsEachSignalInOrder()
@@ -56,17 +56,25 @@ void TestUnixSignalNotifier::reportsEachSignalInOrder()
     QVERIFY(handlerOf(SIGUSR2) == SIG_IGN);
 }
 
-void TestUnixSignalNotifier::oneNotifierAtATime()
+void TestUnixSignalNotifier::oneNotifierPerSignal()
 {
     std::signal(SIGUSR1, SIG_IGN);
+    std::signal(SIGUSR2, SIG_IGN);
     {
         UnixSignalNotifier first({SIGUSR1});
-        const UnixSignalNotifier second({SIGUSR1});
+        // One of its signals taken, it takes none.
+        const UnixSignalNotifier second({SIGUSR2, SIGUSR1});
         QVERIFY(first.isWatching());
         QVERIFY(!second.isWatching());
+        QVERIFY(handlerOf(SIGUSR2) == SIG_IGN);
+        UnixSignalNotifier other({SIGUSR2});
+        QVERIFY(other.isWatching());
         QSignalSpy spy(&first, &UnixSignalNotifier::raised);
+        QSignalSpy otherSpy(&other, &UnixSignalNotifier::raised);
         std::raise(SIGUSR1);
-        QTRY_COMPARE(spy.size(), 1);
+        std::raise(SIGUSR2);
+        QTRY_COMPARE(numbers(spy), QList<int>{SIGUSR1});
+        QTRY_COMPARE(numbers(otherSpy), QList<int>{SIGUSR2});
     }
     // The first one gone, a new one watches.
     const UnixSignalNotifier next({SIGUSR1});
