@@ -6,7 +6,6 @@
 #include "SendPath.h"
 
 #include <algorithm>
-#include <cstring>
 
 ModemTransfer::ModemTransfer(std::unique_ptr<ModemEngine> engine, SendPath& sendPath, ReceiveRoute& route)
     : engine_(std::move(engine)), sendPath(sendPath), route(route)
@@ -42,7 +41,7 @@ qint64 ModemTransfer::take(std::uint8_t* into, qint64 room, std::uint32_t)
 {
     collect();
     const std::size_t count = std::min(pending.size(), std::size_t(std::max<qint64>(room, 0)));
-    std::memcpy(into, pending.data(), count);
+    std::copy_n(pending.begin(), count, into);
     pending.erase(pending.begin(), pending.begin() + std::ptrdiff_t(count));
     return qint64(count);
 }
