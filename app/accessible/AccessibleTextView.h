@@ -22,7 +22,7 @@ public:
     virtual void setSelection(int start, int length) = 0;
     // A read-only view's caret is not the reader's to move.
     virtual bool isReadOnly() const = 0;
-    virtual QRect characterRect(int offset) const = 0; // global coordinates; null where unknown
+    virtual QRect characterRect(int offset) const = 0;    // global coordinates; null where unknown
     virtual int offsetAt(const QPoint& global) const = 0; // -1 where there is no character
     virtual void scrollToText(int start, int end) = 0;
 };
