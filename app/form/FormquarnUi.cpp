@@ -506,7 +506,8 @@ void FormquarnUi::setupUi(QMainWindow* window)
                                                QStringLiteral("Board Control:"), QString(),
                                                QStringLiteral("File:"),          QString()};
     for (std::size_t i = 0; i < statusPanels.size(); ++i) {
-        statusPanels[i] = new StatusPanel(panelTexts[i], statusBar);
+        const auto role = i % 2 == 0 ? StatusPanel::Role::Caption : StatusPanel::Role::Value;
+        statusPanels[i] = new StatusPanel(role, panelTexts[i], statusBar);
         statusPanels[i]->setObjectName(QStringLiteral("statusPanel%1").arg(i));
         statusBar->addWidget(statusPanels[i]);
     }
