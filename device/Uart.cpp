@@ -67,23 +67,37 @@ template <typename Call> ZU_STATUS CUart::withHandle(Call call) const
 }
 
 template <typename... Params, typename... Args>
-ZU_STATUS CUart::setOpenDevice(Aside kind, bool unchanged, ZU_STATUS (*entryPoint)(ZU_HANDLE, Params...),
-                               Args... args)
+ZU_STATUS CUart::setOpenDevice(Aside kind, std::optional<Setting> setting, bool unchanged,
+                               ZU_STATUS (*entryPoint)(ZU_HANDLE, Params...), Args... args)
 {
-    if (!sendingAside.load())
-        return callOpenDevice(entryPoint, args...);
+    if (!sendingAside.load()) {
+        const ZU_STATUS status = callOpenDevice(entryPoint, args...);
+        tell(setting, line, status);
+        return status;
+    }
     if (!unchanged) {
         const ZU_HANDLE posted = handle.load();
-        asideQueue->post(static_cast<int>(kind), [this, posted, entryPoint, args...] {
+        asideQueue->post(static_cast<int>(kind), [this, posted, setting, sent = line, entryPoint, args...] {
             withHandle([&](ZU_HANDLE device) {
                 // A call for a device closed meanwhile goes nowhere, not to the next one opened.
                 if (device == nullptr || device != posted)
                     return kNoDeviceOpen;
-                return entryPoint != nullptr ? entryPoint(device, args...) : kMissingEntryPoint;
+                const ZU_STATUS status =
+                    entryPoint != nullptr ? entryPoint(device, args...) : kMissingEntryPoint;
+                // Still counted as in flight, so CloseDevice waits for it.
+                tell(setting, sent, status);
+                return status;
             });
         });
     }
     return ZU_OK;
+}
+
+// Without a device there is nothing to refuse, and a lost one says so otherwise.
+void CUart::tell(std::optional<Setting> setting, const LineSettings& sent, ZU_STATUS status) const
+{
+    if (setting && refused_ && status != ZU_OK && status != kNoDeviceOpen && status != ZU_DEVICE_LOST)
+        refused_(*setting, sent, status);
 }
 
 template <typename... Params, typename... Args>
@@ -205,6 +219,11 @@ void CUart::TakeOpenDevice(CUart& from, std::uint32_t index)
     handle.store(from.handle.exchange(nullptr));
 }
 
+void CUart::OnRefused(Refused refused)
+{
+    refused_ = std::move(refused);
+}
+
 void CUart::SendSettingsAside(const LineSettings& sent)
 {
     if (!asideQueue)
@@ -283,58 +302,59 @@ ZU_STATUS CUart::SetBaudRate(std::uint32_t rate)
 {
     line.baudRate = rate;
     const bool unchanged = std::exchange(asideSent.baudRate, rate) == rate;
-    return setOpenDevice(Aside::BaudRate, unchanged, fnSetBaudRate, rate);
+    return setOpenDevice(Aside::BaudRate, Setting::BaudRate, unchanged, fnSetBaudRate, rate);
 }
 
 // The library takes the three together, so each setter sends the other two as last recorded.
-ZU_STATUS CUart::sendDataCharacteristics()
+ZU_STATUS CUart::sendDataCharacteristics(Setting setting)
 {
     const bool unchanged = asideSent.wordLength == line.wordLength && asideSent.stopBits == line.stopBits &&
                            asideSent.parity == line.parity;
     asideSent.wordLength = line.wordLength;
     asideSent.stopBits = line.stopBits;
     asideSent.parity = line.parity;
-    return setOpenDevice(Aside::DataCharacteristics, unchanged, fnSetDataCharacteristics, line.wordLength,
-                         line.stopBits, line.parity);
+    return setOpenDevice(Aside::DataCharacteristics, setting, unchanged, fnSetDataCharacteristics,
+                         line.wordLength, line.stopBits, line.parity);
 }
 
 ZU_STATUS CUart::SetDataBits(std::uint8_t code)
 {
     line.wordLength = code;
-    return sendDataCharacteristics();
+    return sendDataCharacteristics(Setting::DataBits);
 }
 
 ZU_STATUS CUart::SetStopBits(std::uint8_t code)
 {
     line.stopBits = code;
-    return sendDataCharacteristics();
+    return sendDataCharacteristics(Setting::StopBits);
 }
 
 ZU_STATUS CUart::SetParity(std::uint8_t code)
 {
     line.parity = code;
-    return sendDataCharacteristics();
+    return sendDataCharacteristics(Setting::Parity);
 }
 
 ZU_STATUS CUart::SetFlowControl(std::uint16_t code)
 {
     line.flowControl = code;
     const bool unchanged = std::exchange(asideSent.flowControl, code) == code;
-    return setOpenDevice(Aside::FlowControl, unchanged, fnSetFlowControl, code, kXoffChar, kXonChar);
+    return setOpenDevice(Aside::FlowControl, Setting::FlowControl, unchanged, fnSetFlowControl, code,
+                         kXoffChar, kXonChar);
 }
 
 ZU_STATUS CUart::SetRts(std::uint32_t on)
 {
     line.rts = on;
     const bool unchanged = std::exchange(asideSent.rts, on) == on;
-    return setOpenDevice(Aside::Rts, unchanged, on != 0 ? fnSetRts : fnClrRts);
+    return setOpenDevice(Aside::Rts, Setting::Rts, unchanged, on != 0 ? fnSetRts : fnClrRts);
 }
 
 ZU_STATUS CUart::SetDtr(std::uint32_t on)
 {
     line.dtr = on;
     const bool unchanged = std::exchange(asideSent.dtr, on) == on;
-    return setOpenDevice(Aside::Dtr, unchanged, on != 0 ? fnSetDtr : fnClrDtr);
+    return setOpenDevice(Aside::Dtr, Setting::Dtr, unchanged, on != 0 ? fnSetDtr : fnClrDtr);
 }
 
 ZU_STATUS CUart::SetBitMode(std::uint8_t mask, std::uint8_t mode)
@@ -355,7 +375,9 @@ ZU_STATUS CUart::GetModemStatus(std::uint32_t& lines) const
 ZU_STATUS CUart::SetBreak(std::uint32_t on)
 {
     const bool unchanged = std::exchange(asideBreak, on) == on;
-    return setOpenDevice(Aside::Break, unchanged, on != 0 ? fnSetBreakOn : fnSetBreakOff);
+    // A break that did not start is not refused again as it ends.
+    const std::optional<Setting> setting = on != 0 ? std::optional(Setting::Break) : std::nullopt;
+    return setOpenDevice(Aside::Break, setting, unchanged, on != 0 ? fnSetBreakOn : fnSetBreakOff);
 }
 
 CUart::LineSettings CUart::GetLineSettings() const

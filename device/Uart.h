@@ -9,8 +9,10 @@
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 
 // A text copy handed out by the channel; the caller owns it and it frees itself.
 using OwnedText = std::unique_ptr<char[]>;
@@ -29,6 +31,11 @@ public:
         std::uint32_t rts = 0;
         std::uint32_t dtr = 0;
     };
+
+    // The settings a setter sends; Break is the start of one.
+    enum class Setting { BaudRate, DataBits, StopBits, Parity, FlowControl, Rts, Dtr, Break };
+    // A setting the open device refused, the line as recorded when it was sent, and the status.
+    using Refused = std::function<void(Setting setting, const LineSettings& line, ZU_STATUS status)>;
 
     CUart();
     // Closes the device still open.
@@ -54,6 +61,9 @@ public:
     // again: each setting of a network port waits for its server's answer. sent is what the
     // device has now.
     void SendSettingsAside(const LineSettings& sent);
+    // Told of each refusal from now on: on the setter's thread, or on the one that sends settings
+    // aside; never once CloseDevice has returned. Set before any device opens.
+    void OnRefused(Refused refused);
     ZU_STATUS CloseDevice();
     int IsOpen() const;
     int GetOpenIndex(std::uint32_t& index) const;
@@ -93,14 +103,16 @@ private:
     // device is open.
     template <typename... Params, typename... Args>
     ZU_STATUS callOpenDevice(ZU_STATUS (*entryPoint)(ZU_HANDLE, Params...), Args... args) const;
-    ZU_STATUS sendDataCharacteristics();
+    ZU_STATUS sendDataCharacteristics(Setting setting);
     // The kinds of setting sent aside; one of each waits at most.
     enum class Aside { BaudRate, DataCharacteristics, FlowControl, Rts, Dtr, Break };
     // Calls entryPoint on the open device, or, while settings are sent aside, posts the call for
     // the device open now unless the values are those last sent.
     template <typename... Params, typename... Args>
-    ZU_STATUS setOpenDevice(Aside kind, bool unchanged, ZU_STATUS (*entryPoint)(ZU_HANDLE, Params...),
-                            Args... args);
+    ZU_STATUS setOpenDevice(Aside kind, std::optional<Setting> setting, bool unchanged,
+                            ZU_STATUS (*entryPoint)(ZU_HANDLE, Params...), Args... args);
+    // Tells refused_ of a refusal of setting, if it is one.
+    void tell(std::optional<Setting> setting, const LineSettings& sent, ZU_STATUS status) const;
     template <auto Field> static void storeEntryPoint(CUart& uart, void* symbol);
 
     // Entry points, in declaration order of the record they stand for; null when unresolved.
@@ -148,6 +160,7 @@ private:
     LineSettings asideSent;
     std::uint32_t asideBreak = 0;
     std::unique_ptr<SettingQueue> asideQueue;
+    Refused refused_;
     std::uint8_t bitMask = 0;
     std::uint8_t bitMode = 0;
 };

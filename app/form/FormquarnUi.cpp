@@ -511,6 +511,8 @@ void FormquarnUi::setupUi(QMainWindow* window)
         statusPanels[i]->setObjectName(QStringLiteral("statusPanel%1").arg(i));
         statusBar->addWidget(statusPanels[i]);
     }
+    statusNotice = named(new StatusNotice(statusBar), "statusNotice");
+    statusBar->addWidget(statusNotice);
     statusShare = named(new QLabel(statusBar), "statusShare");
     statusShare->setTextFormat(Qt::PlainText);
     statusBar->addWidget(statusShare);

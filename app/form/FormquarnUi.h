@@ -3,6 +3,7 @@
 #define FORMQUARNUI_H
 
 #include "FileDialogDefinition.h"
+#include "StatusNotice.h"
 #include "StatusPanel.h"
 
 #include <array>
@@ -139,6 +140,8 @@ public:
     // The status bar's six panels: "Terminal:", terminal state, "Board Control:", board state,
     // "File:" and file name (the last two drawn disabled).
     std::array<StatusPanel*, 6> statusPanels{};
+    // Shown for a while after the device refused a setting: which and why.
+    StatusNotice* statusNotice = nullptr;
     // Shown only while shared: how many clients are connected; the address in its tool tip.
     QLabel* statusShare = nullptr;
     // Shown only while the views are held: how many bytes wait.

@@ -17,6 +17,7 @@
 #include "SendBar.h"
 #include "SendPath.h"
 #include "SendPathOutlet.h"
+#include "SettingRefusals.h"
 #include "ShareSession.h"
 #include "TerminalRenderer.h"
 #include "TerminalView.h"
@@ -132,6 +133,8 @@ TForm1::TForm1(const CommandLineOptions& options, QWidget* parent)
     connect(connection.get(), &Connection::disconnected, this, &TForm1::ShowDisconnected);
     connect(connection.get(), &Connection::ending, files.get(), &FileStreams::cutSend);
     connect(connection.get(), &Connection::waitEnded, this, &TForm1::UpdateStatusBar);
+    connect(new SettingRefusals(uartTerminal, this), &SettingRefusals::refused, ui->statusNotice,
+            &StatusNotice::showNotice);
     // A reconnect applies the settings, whose baud text may be no number.
     connect(ui->timerReconnect, &QTimer::timeout, this, ShowingFailure([this] { timerReconnectTimer(); }));
     // Text changes, so typing into the baud box applies each edit; clicks, so setting a box from

@@ -406,6 +406,9 @@ ZU_STATUS NetworkPortChannel::modemStatus(uint32_t& status)
 
 ZU_STATUS NetworkPortChannel::setBreak(bool on)
 {
+    // Raw TCP has no way to send one; taken in silence it would pass for sent.
+    if (!session_)
+        return ZU_NOT_SUPPORTED;
     return exchangeByte(TelnetSession::kSetControl, on ? TelnetSession::kBreakOn : TelnetSession::kBreakOff);
 }
 

@@ -23,6 +23,18 @@ uint32_t PseudoTerminal::lineSpeed() const
     return ioctl(farEnd_.get(), TCGETS2, &line) == 0 ? line.c_ospeed : 0;
 }
 
+bool PseudoTerminal::keepsFrameFormat()
+{
+    const PseudoTerminal probe;
+    termios2 line{};
+    if (ioctl(probe.farEnd(), TCGETS2, &line) != 0)
+        return false;
+    line.c_cflag = (line.c_cflag & ~CSIZE) | CS7 | PARENB;
+    ioctl(probe.farEnd(), TCSETS2, &line);
+    termios2 got{};
+    return ioctl(probe.farEnd(), TCGETS2, &got) == 0 && (got.c_cflag & (CSIZE | PARENB)) == (CS7 | PARENB);
+}
+
 bool PseudoTerminal::send(const QByteArray& bytes)
 {
     return sendAll(farEnd_.get(), bytes);

@@ -19,6 +19,9 @@ public:
     QByteArray portPath() const { return portPath_; }
     int farEnd() const { return farEnd_.get(); }
     void closeFarEnd() { farEnd_.reset(); }
+    // Whether the kernel keeps a frame format other than 8 data bits without parity on a
+    // pseudo-terminal; newer kernels hold every one at that.
+    static bool keepsFrameFormat();
     // The port's output speed as the kernel holds it, non-standard rates included.
     uint32_t lineSpeed() const;
     // Everything, unless the port stops taking bytes for a second.

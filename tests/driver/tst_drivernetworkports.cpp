@@ -308,13 +308,14 @@ private slots:
         const FileDescriptor boardEnd(::open(board.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC));
         QVERIFY(boardEnd);
 
-        // Settings succeed and change nothing: no byte of them reaches the board.
+        // Settings succeed and change nothing: no byte of them reaches the board. A break cannot be
+        // sent at all.
         QCOMPARE(ZU_SetBaudRate(port.handle, 115200), ZU_STATUS(ZU_OK));
         QCOMPARE(ZU_SetDataCharacteristics(port.handle, 1, 1, 3), ZU_STATUS(ZU_OK));
         QCOMPARE(ZU_SetFlowControl(port.handle, ZU_FLOW_DTR_DSR, 0, 0), ZU_STATUS(ZU_OK));
         QCOMPARE(ZU_SetDtr(port.handle), ZU_STATUS(ZU_OK));
-        QCOMPARE(ZU_SetBreakOn(port.handle), ZU_STATUS(ZU_OK));
-        QCOMPARE(ZU_SetBreakOff(port.handle), ZU_STATUS(ZU_OK));
+        QCOMPARE(ZU_SetBreakOn(port.handle), ZU_STATUS(ZU_NOT_SUPPORTED));
+        QCOMPARE(ZU_SetBreakOff(port.handle), ZU_STATUS(ZU_NOT_SUPPORTED));
         uint32_t lines = 0xff;
         QCOMPARE(ZU_GetModemStatus(port.handle, &lines), ZU_STATUS(ZU_NOT_SUPPORTED));
         const QByteArray bytes = everyByteValue(16);

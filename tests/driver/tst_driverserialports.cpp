@@ -108,16 +108,6 @@ bool sameLine(const termios& a, const termios& b)
            a.c_lflag == b.c_lflag && std::memcmp(a.c_cc, b.c_cc, sizeof a.c_cc) == 0;
 }
 
-// Newer kernels hold every pseudo-terminal at 8 data bits without parity.
-bool ptyKeepsFrameFormat()
-{
-    const PseudoTerminal probe;
-    termios line = lineOf(probe);
-    line.c_cflag = (line.c_cflag & ~CSIZE) | CS7 | PARENB;
-    tcsetattr(probe.farEnd(), TCSANOW, &line);
-    return (lineOf(probe).c_cflag & (CSIZE | PARENB)) == (CS7 | PARENB);
-}
-
 } // namespace
 
 Q_DECLARE_METATYPE(Request)
@@ -133,7 +123,7 @@ class DriverSerialPorts : public QObject {
 private slots:
     void initTestCase()
     {
-        framesOnPty = ptyKeepsFrameFormat();
+        framesOnPty = PseudoTerminal::keepsFrameFormat();
         if (!framesOnPty)
             qInfo("pseudo-terminals keep only 8 data bits without parity here: those settings must be "
                   "refused");
