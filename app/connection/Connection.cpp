@@ -348,7 +348,7 @@ void Connection::lookForNetworkPort(std::uint32_t index, const Identity& device)
 QString Connection::idleText() const
 {
     if (pending_)
-        return QStringLiteral("connecting to ") + QString::fromStdString(pending_->description);
+        return QStringLiteral("connecting to ") + OutsideText::shownBytes(pending_->description.c_str());
     if (awaitedDevice_ || awaitedName_)
         return QStringLiteral("waiting for ") + (awaitedDevice_ ? awaitedDevice_->caption : *awaitedName_);
     if (!refusal_.isEmpty())
@@ -391,7 +391,7 @@ bool Connection::connectNamed(const QString& name, const std::function<bool(cons
         connectDevice(named->first, Origin::ApplicationMenu);
         return true;
     }
-    namedNotice_ = QStringLiteral("no device is named ") + name;
+    namedNotice_ = QStringLiteral("no device is named ") + OutsideText::shown(name);
     if (steps_.reconnectWanted()) {
         awaitedName_ = name;
         timerReconnect_.start();

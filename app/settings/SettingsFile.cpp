@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "SettingsFile.h"
 
+#include "OutsideText.h"
+
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
@@ -10,20 +12,20 @@ namespace {
 // A file that may be well-formed but that the program will not read, and why.
 QString refusedFile(const QString& path, const QString& reason)
 {
-    return QStringLiteral("Settings file refused: %1\n%2").arg(path, reason);
+    return QStringLiteral("Settings file refused: %1\n%2").arg(OutsideText::shown(path), reason);
 }
 
 } // namespace
 
 QString SettingsFile::cannotOpen(const QString& path)
 {
-    return QStringLiteral("Cannot open settings file: ") + path;
+    return QStringLiteral("Cannot open settings file: ") + OutsideText::shown(path);
 }
 
 SettingsFile::Read SettingsFile::read(const QString& path)
 {
     if (!QFileInfo::exists(path))
-        return {std::nullopt, QStringLiteral("Could not find file: ") + path};
+        return {std::nullopt, QStringLiteral("Could not find file: ") + OutsideText::shown(path)};
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return {std::nullopt, cannotOpen(path)};

@@ -66,10 +66,11 @@ void TestProgramArguments::saysOnStandardErrorThatNoDeviceHasTheName()
     environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
     program.setProcessEnvironment(environment);
     program.start(qEnvironmentVariable("QUARN_PROGRAM"),
-                  {QStringLiteral("--connect"), QStringLiteral("No Such Board")});
+                  {QStringLiteral("--connect"), QStringLiteral("No Such \x1b[2J Board")});
     program.setReadChannel(QProcess::StandardError);
     QByteArray complained;
-    const QByteArray expected = "QuarnTerm: no device is named No Such Board\n";
+    // The name's escape sequence is told, not done: it would clear the terminal.
+    const QByteArray expected = "QuarnTerm: no device is named No Such \\x1b[2J Board\n";
     while (!complained.contains(expected) && program.waitForReadyRead(10000))
         complained += program.readAllStandardError();
     QVERIFY2(complained.contains(expected), complained.constData());

@@ -489,6 +489,9 @@ void TestSettingsFile::loadReportsPath_data()
                                    << "Could not find file: %1";
     QTest::newRow("markup in the name") << "<h1 style=color:red>big</h1>.quarn"
                                         << "Could not find file: %1";
+    // Escaped, the line break cannot make the rest of the name read as a line of the message.
+    QTest::newRow("line break in the name") << "gone\nLoaded.quarn"
+                                            << "Could not find file: %1";
 }
 
 void TestSettingsFile::loadReportsPath()
@@ -500,7 +503,8 @@ void TestSettingsFile::loadReportsPath()
 
     ModalResponder responder;
     form->LoadSettingsFile(path(name));
-    QCOMPARE(responder.texts(), QStringList{message.arg(path(name))});
+    QCOMPARE(responder.texts(),
+             QStringList{message.arg(path(name).replace(QLatin1Char('\n'), QLatin1String("\\x0a")))});
     const SeenBox& box = responder.boxes.first();
     QCOMPARE(box.title, QStringLiteral("Error"));
     QCOMPARE(box.format, Qt::PlainText);
