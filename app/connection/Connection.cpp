@@ -2,6 +2,7 @@
 #include "Connection.h"
 
 #include "ConnectTarget.h"
+#include "HappensBefore.h"
 #include "OutsideText.h"
 
 #include <QTimer>
@@ -40,8 +41,9 @@ Connection::Connection(CUart& uartTerminal, CUart& uartBoard, CUart& uartList, i
                        QTimer& timer1, QTimer& timerReconnect, Steps steps)
     : uartTerminal_(uartTerminal), uartBoard_(uartBoard), uartList_(uartList), terminalOnly_(terminalOnly),
       timer1_(timer1), timerReconnect_(timerReconnect), steps_(std::move(steps)), portProbe_([this] {
+          // Qt's queue orders the post before the call where the sanitizer cannot see it.
           QMetaObject::invokeMethod(
-              this, [this] { lookEnded(); }, Qt::QueuedConnection);
+              this, [posted = Posted(this)] { posted.get()->lookEnded(); }, Qt::QueuedConnection);
       })
 {
 }

@@ -1,7 +1,10 @@
 // SPDX-License-Identifier: MIT
 #include "SettingRefusals.h"
 
+#include "HappensBefore.h"
+
 #include <QStringList>
+#include <utility>
 
 namespace {
 
@@ -46,8 +49,14 @@ SettingRefusals::SettingRefusals(CUart& channel, QObject* parent) : QObject(pare
         const QString text = notice(setting, line, status);
         if (text.isEmpty())
             return;
+        // Qt's queue orders the post before the call where the sanitizer cannot see it.
         QMetaObject::invokeMethod(
-            this, [this, text] { emit refused(text); }, Qt::QueuedConnection);
+            this,
+            [posted = Posted(std::pair(this, text))] {
+                const auto [refusals, notice] = posted.get();
+                emit refusals->refused(notice);
+            },
+            Qt::QueuedConnection);
     });
 }
 

@@ -1,7 +1,10 @@
 // SPDX-License-Identifier: MIT
 #include "LineWatch.h"
 
+#include "HappensBefore.h"
+
 #include <optional>
+#include <tuple>
 #include <utility>
 
 LineWatch::LineWatch(QObject* parent) : QObject(parent) {}
@@ -51,11 +54,13 @@ void LineWatch::run(const Look& look, std::uint64_t generation)
             lines = 0;
         if (last != std::make_pair(status, lines)) {
             last = std::make_pair(status, lines);
+            // Qt's queue orders the post before the call where the sanitizer cannot see it.
             QMetaObject::invokeMethod(
                 this,
-                [this, generation, status, lines] {
-                    if (generation == generation_ && thread_)
-                        emit seen(status, lines);
+                [posted = Posted(std::tuple(this, generation, status, lines))] {
+                    const auto [watch, postedGeneration, postedStatus, postedLines] = posted.get();
+                    if (postedGeneration == watch->generation_ && watch->thread_)
+                        emit watch->seen(postedStatus, postedLines);
                 },
                 Qt::QueuedConnection);
         }
