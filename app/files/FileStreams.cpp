@@ -226,6 +226,12 @@ void FileStreams::close(FileKind kind)
     file(kind).reset();
 }
 
+void FileStreams::cancelTransfer()
+{
+    if (transfer)
+        transfer->cancel();
+}
+
 void FileStreams::cutSend(bool deviceLost)
 {
     if (!fileSender)

@@ -70,6 +70,8 @@ public:
     // Right after the file opened.
     void begin(FileKind kind, const Movement& movement);
     void close(FileKind kind);
+    // The connection is about to close: a transfer still running tells the far end first.
+    void cancelTransfer();
     // The connection a file is sent on ends before all of it went: says so, with how much went.
     void cutSend(bool deviceLost);
 

@@ -5,6 +5,8 @@
 #include "ReceiveRoute.h"
 #include "SendPath.h"
 
+#include <QDeadlineTimer>
+#include <QThread>
 #include <algorithm>
 
 ModemTransfer::ModemTransfer(std::unique_ptr<ModemEngine> engine, SendPath& sendPath, ReceiveRoute& route)
@@ -29,6 +31,17 @@ ModemTransfer::~ModemTransfer()
     // that has closed would wait for the next connection.
     if (!pending.empty() && sendPath.isAttached())
         sendPath.offer(QByteArray(reinterpret_cast<const char*>(pending.data()), qsizetype(pending.size())));
+}
+
+void ModemTransfer::cancel()
+{
+    engine_->stop();
+    const QDeadlineTimer deadline(kCancelWait);
+    sendPath.feed();
+    while (sendPath.isAttached() && !done(sendPath.inBuffer()) && !deadline.hasExpired()) {
+        QThread::msleep(1);
+        sendPath.feed();
+    }
 }
 
 void ModemTransfer::collect()
