@@ -72,6 +72,7 @@ void ModemTransfer::received(const ReceivedBlock& block)
     // What follows the transfer's end is the far end talking again.
     if (qsizetype(taken) < block.count)
         route.giveBack({block.bytes + taken, block.count - std::int32_t(taken), block.readAt});
+    reportEnd();
 }
 
 void ModemTransfer::tick()
@@ -79,6 +80,11 @@ void ModemTransfer::tick()
     engine_->tick(std::chrono::milliseconds(clock.restart()));
     if (engine_->hasOutgoing())
         emit outgoingReady();
+    reportEnd();
+}
+
+void ModemTransfer::reportEnd()
+{
     // Without a line, nothing more will go out: an end is an end.
     const bool out = !sendPath.isAttached() || done(sendPath.inBuffer());
     if (!endReported && !engine_->isRunning() && out) {

@@ -48,6 +48,8 @@ signals:
 
 private:
     void tick();
+    // Once the engine has ended and its last bytes are out.
+    void reportEnd();
     void collect();
 
     const std::unique_ptr<ModemEngine> engine_;
