@@ -101,6 +101,8 @@ private:
     // Bytes of the sent file that the device has taken.
     qint64 sent() const;
     void beginTransfer(FileKind kind);
+    // The notice line of how the transfer ended, once.
+    void tellEnd();
     void endTransfer();
     QString noticeLine(const QString& text) const;
 
@@ -122,6 +124,7 @@ private:
     std::unique_ptr<ModemFileSource> modemSource;
     std::unique_ptr<ModemFileSink> modemSink;
     std::unique_ptr<ModemTransfer> transfer;
+    bool endTold = false;
 };
 
 #endif

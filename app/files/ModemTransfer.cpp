@@ -69,10 +69,10 @@ void ModemTransfer::received(const ReceivedBlock& block)
     const std::size_t taken = engine_->receive(block.bytes, std::size_t(std::max(block.count, 0)));
     if (engine_->hasOutgoing())
         emit outgoingReady();
-    // What follows the transfer's end is the far end talking again.
+    // The end is told before what follows it: the far end talking again.
+    reportEnd();
     if (qsizetype(taken) < block.count)
         route.giveBack({block.bytes + taken, block.count - std::int32_t(taken), block.readAt});
-    reportEnd();
 }
 
 void ModemTransfer::tick()

@@ -448,7 +448,11 @@ private slots:
             QStringLiteral("received 5000 bytes, crc32 %1").arg(crc, 8, 16, QLatin1Char('0'));
         QVERIFY2(QTest::qWaitFor([&] { return ui().memoText->text().contains(answer); }, 5000),
                  qPrintable(ui().memoText->text()));
-        QVERIFY(shownLines().contains(QStringLiteral("[YMODEM: sent kernel.img, 5000 bytes, 0 retries]")));
+        // The transfer's end is told before the board's answer to it.
+        const QStringList shown = shownLines();
+        const qsizetype sent =
+            shown.indexOf(QStringLiteral("[YMODEM: sent kernel.img, 5000 bytes, 0 retries]"));
+        QVERIFY2(sent >= 0 && sent < shown.indexOf(answer), qPrintable(shown.join(QLatin1Char('|'))));
     }
 
     // A device that goes away mid-transfer ends it as a disconnect does; no box of the transfer's.
