@@ -43,7 +43,8 @@ public:
     // Entries in the list of the last enumeration.
     std::uint32_t GetDeviceCount() const;
     ZU_STATUS OpenDevice(std::uint32_t index);
-    // What a server said as it turned this thread's last open away; empty after any other outcome.
+    // Why this thread's last open failed: what a server said as it turned it away, or the system's
+    // reason in a few words ("permission denied"); empty after a success.
     OwnedText GetOpenMessage() const;
     // Takes over the device that from holds open, as entry index of this channel's list (the same
     // device, listed here too); from is closed afterwards, and this must be.

@@ -14,7 +14,7 @@ const QString kEllipsis = QStringLiteral("\u2026");
 
 } // namespace
 
-StatusPanel::StatusPanel(const QString& text, QWidget* parent) : QLabel(text, parent)
+StatusPanel::StatusPanel(Role role, const QString& text, QWidget* parent) : QLabel(text, parent), role_(role)
 {
     setTextFormat(Qt::PlainText);
 }
@@ -36,6 +36,8 @@ QString StatusPanel::shownText() const
 QSize StatusPanel::sizeHint() const
 {
     const QSize whole = QLabel::sizeHint();
+    if (role_ == Role::Caption)
+        return whole;
     const QMargins margins = contentsMargins();
     const int widest =
         fontMetrics().averageCharWidth() * kWidestInCharacters + margins.left() + margins.right();
@@ -44,6 +46,8 @@ QSize StatusPanel::sizeHint() const
 
 QSize StatusPanel::minimumSizeHint() const
 {
+    if (role_ == Role::Caption)
+        return QLabel::sizeHint();
     const QMargins margins = contentsMargins();
     return {fontMetrics().horizontalAdvance(kEllipsis) + margins.left() + margins.right(),
             QLabel::minimumSizeHint().height()};

@@ -4,14 +4,16 @@
 
 #include <QLabel>
 
-// A panel of the status bar, which may show a device's name or a file's: plain text, as wide as its
-// text up to a limit and elided in the middle past it, or when the bar is short of room, with the
-// whole text in its tool tip. No text widens the window: the panel asks for no more than an
-// ellipsis' room.
+// A panel of the status bar: plain text with its whole text in its tool tip. A value panel may show
+// a device's name or a file's: as wide as its text up to a limit and elided in the middle past it,
+// or when the bar is short of room; no text widens the window, as it asks for no more than an
+// ellipsis' room. A caption panel is our own short text and keeps its room, so the values give way.
 class StatusPanel : public QLabel {
     Q_OBJECT
 public:
-    StatusPanel(const QString& text, QWidget* parent);
+    enum class Role { Caption, Value };
+
+    StatusPanel(Role role, const QString& text, QWidget* parent);
 
     // Refreshes come on every timer tick: only a changed text relayouts and repaints.
     void showText(const QString& text);
@@ -23,6 +25,9 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+
+private:
+    const Role role_;
 };
 
 #endif

@@ -15,6 +15,25 @@ constexpr std::uint8_t kControlLinesMask = 0x07;
 // Ticks before the timer starts refreshing the status bar.
 constexpr std::int32_t kQuietTicks = 100;
 
+// Why an open failed: what the library said of it (the system's reason, or a busy server's words),
+// or its status when it said nothing.
+QString openFailure(ZU_STATUS status, const std::string& said)
+{
+    const QString words = OutsideText::shownBytes(said.c_str());
+    if (status == ZU_DEVICE_BUSY)
+        return said.empty() ? QStringLiteral("port busy") : QStringLiteral("port busy: ") + words;
+    if (!said.empty())
+        return words;
+    switch (status) {
+    case ZU_ACCESS_DENIED:
+        return QStringLiteral("permission denied");
+    case ZU_DEVICE_NOT_FOUND:
+        return QStringLiteral("not found");
+    default:
+        return QStringLiteral("status %1").arg(status);
+    }
+}
+
 } // namespace
 
 Connection::Connection(CUart& uartTerminal, CUart& uartBoard, CUart& uartList, int& terminalOnly,
@@ -41,21 +60,36 @@ void Connection::connectDevice(std::optional<std::uint32_t> index, Origin origin
     const std::optional<std::uint32_t> opened = openDataChannel(index);
     if (opened)
         serveDataChannel(*opened, origin);
+    else if (lastOpenFailure_)
+        refusal_ = refusalText(*lastOpenFailure_);
     finishConnect(index, origin, opened.has_value());
+}
+
+QString Connection::refusalText(const OpenFailure& failure)
+{
+    return QStringLiteral("cannot open %1: %2")
+        .arg(OutsideText::shownBytes(failure.description.c_str()),
+             openFailure(failure.status, failure.said));
 }
 
 std::optional<std::uint32_t> Connection::openDataChannel(std::optional<std::uint32_t> index)
 {
+    lastOpenFailure_.reset();
     const std::uint32_t count = uartTerminal_.GetDeviceCount();
     if (!index)
         return std::nullopt;
     const std::uint32_t location = uartList_.GetLocationId(*index);
     for (std::uint32_t i = 0; i < count; ++i) {
-        if (uartTerminal_.GetLocationId(i) == location && uartTerminal_.OpenDevice(i) == 0) {
+        if (uartTerminal_.GetLocationId(i) != location)
+            continue;
+        const ZU_STATUS status = uartTerminal_.OpenDevice(i);
+        if (status == ZU_OK) {
             // Whatever ends this connect, even a failure, the next tick shows the open channel.
             wakeTimer();
             return i;
         }
+        lastOpenFailure_ =
+            OpenFailure{status, uartTerminal_.GetDescription(i).get(), uartTerminal_.GetOpenMessage().get()};
     }
     return std::nullopt;
 }
@@ -94,8 +128,8 @@ void Connection::lookEnded()
     if (channel) {
         takeNetworkPort(*channel, pending.entry);
         serveDataChannel(pending.entry, pending.origin);
-    } else {
-        refusal_ = QString::fromStdString(portProbe_.refusal());
+    } else if (const PortProbe::Refusal& refusal = portProbe_.refusal(); refusal.status != ZU_OK) {
+        refusal_ = refusalText({refusal.status, pending.description, refusal.said});
     }
     finishConnect(pending.index, pending.origin, channel != nullptr);
 }
@@ -318,7 +352,7 @@ QString Connection::idleText() const
     if (awaitedDevice_ || awaitedName_)
         return QStringLiteral("waiting for ") + (awaitedDevice_ ? awaitedDevice_->caption : *awaitedName_);
     if (!refusal_.isEmpty())
-        return QStringLiteral("port busy: ") + refusal_;
+        return refusal_;
     return namedNotice_.isEmpty() ? QStringLiteral("disconnected") : namedNotice_;
 }
 

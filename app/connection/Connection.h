@@ -106,6 +106,14 @@ private:
         Origin origin = Origin::Dropdown;
     };
 
+    // An open the device refused: its status, its description and what the library said of it.
+    struct OpenFailure {
+        ZU_STATUS status = ZU_OK;
+        std::string description;
+        std::string said;
+    };
+    static QString refusalText(const OpenFailure& failure);
+
     // A network port's open in progress off the UI thread.
     struct Pending {
         std::optional<std::uint32_t> index; // in uartList
@@ -153,8 +161,11 @@ private:
     std::optional<Identity> connectedDevice_;
     std::optional<Identity> awaitedDevice_;
     std::optional<Pending> pending_;
-    // What a busy server said as it turned the last connect away.
+    // Why the last connect opened nothing, as panel 1 tells it until the next connect or the
+    // user's disconnect.
     QString refusal_;
+    // The last refused open of openDataChannel.
+    std::optional<OpenFailure> lastOpenFailure_;
     // The name awaited instead of a device, with the port adder it was given; why it did not
     // connect; the device release() let go.
     std::optional<QString> awaitedName_;

@@ -26,6 +26,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
+#include <QStackedLayout>
 #include <QStatusBar>
 #include <QTabWidget>
 #include <QTimer>
@@ -86,6 +87,17 @@ QHBoxLayout* rowLayout(RibbonGroup* group)
     auto* layout = new QHBoxLayout(group->body());
     layout->setContentsMargins(2, 2, 2, 2);
     layout->setSpacing(2);
+    return layout;
+}
+
+// Controls that take turns in one place. All of them count for the layout, shown or not, so the
+// group keeps the width of the widest: a turn never widens the ribbon, not even one made before
+// the window's first layout pass (a connect from the command line).
+QStackedLayout* turnLayout(RibbonGroup* group)
+{
+    auto* layout = new QStackedLayout(group->body());
+    layout->setStackingMode(QStackedLayout::StackAll);
+    layout->setContentsMargins(2, 2, 2, 2);
     return layout;
 }
 
@@ -254,7 +266,7 @@ void FormquarnUi::setupUi(QMainWindow* window)
 
     pageTerminal = addPage(tbPager, QStringLiteral("Terminal"), "pageTerminal");
     tbConnection = addGroup(pageTerminal, QStringLiteral("Connection"), "tbConnection");
-    rowLayout(tbConnection);
+    turnLayout(tbConnection);
     buttonConnect =
         largeButton(tbConnection, QStringLiteral("Connect"), RibbonPicture::Connect, "buttonConnect");
     buttonConnect->setPopupMode(QToolButton::MenuButtonPopup);
@@ -494,7 +506,8 @@ void FormquarnUi::setupUi(QMainWindow* window)
                                                QStringLiteral("Board Control:"), QString(),
                                                QStringLiteral("File:"),          QString()};
     for (std::size_t i = 0; i < statusPanels.size(); ++i) {
-        statusPanels[i] = new StatusPanel(panelTexts[i], statusBar);
+        const auto role = i % 2 == 0 ? StatusPanel::Role::Caption : StatusPanel::Role::Value;
+        statusPanels[i] = new StatusPanel(role, panelTexts[i], statusBar);
         statusPanels[i]->setObjectName(QStringLiteral("statusPanel%1").arg(i));
         statusBar->addWidget(statusPanels[i]);
     }

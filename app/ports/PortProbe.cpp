@@ -39,7 +39,7 @@ bool PortProbe::start(const std::string& description, const CUart::LineSettings&
     if (look.joinable())
         look.join();
     lookOpened.reset();
-    lookRefusal.clear();
+    lookRefusal = {};
     lookedFor = description;
     lookSettings = settings;
     cancelled.store(false);
@@ -53,8 +53,8 @@ bool PortProbe::start(const std::string& description, const CUart::LineSettings&
             const OwnedText listed = channel->GetDescription(i);
             if (!listed || lookedFor != listed.get())
                 continue;
-            if (channel->OpenDevice(i) != ZU_OK)
-                lookRefusal = channel->GetOpenMessage().get();
+            if (const ZU_STATUS status = channel->OpenDevice(i); status != ZU_OK)
+                lookRefusal = {status, channel->GetOpenMessage().get()};
         }
         if (channel->IsOpen())
             channel->SetLineSettings(lookSettings, cancelled);

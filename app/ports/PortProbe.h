@@ -34,8 +34,13 @@ public:
     std::unique_ptr<CUart> opened(const std::string& description, const CUart::LineSettings& settings);
     // The look in progress sends no further setting, closes what it opened, and hands nothing out.
     void cancel() { cancelled.store(true); }
-    // What the server said as it turned the last look's open away (a busy port); empty otherwise.
-    const std::string& refusal() const { return lookRefusal; }
+    // Why the last look's open failed: its status, and what the library said of it (a busy
+    // server's words, or why a network port could not be reached); status 0 when it opened.
+    struct Refusal {
+        ZU_STATUS status = ZU_OK;
+        std::string said;
+    };
+    const Refusal& refusal() const { return lookRefusal; }
 
 private:
     const std::function<void()> ended;
@@ -44,7 +49,7 @@ private:
     std::string lookedFor;
     CUart::LineSettings lookSettings;
     std::unique_ptr<CUart> lookOpened;
-    std::string lookRefusal;
+    Refusal lookRefusal;
     std::atomic<bool> lookEnded{true};
     std::atomic<bool> cancelled{false};
 };

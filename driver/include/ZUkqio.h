@@ -101,9 +101,10 @@ ZU_STATUS ZU_GetModemStatus(ZU_HANDLE handle, uint32_t* status);
 ZU_STATUS ZU_SetBreakOn(ZU_HANDLE handle);
 ZU_STATUS ZU_SetBreakOff(ZU_HANDLE handle);
 
-// What the server said as it turned away the calling thread's last ZU_OpenEx (ZU_DEVICE_BUSY on a
-// network port: ser2net's "Port already in use"), its first line as NUL-terminated text cut to
-// size; empty after any other outcome.
+// Why the calling thread's last ZU_OpenEx failed, as NUL-terminated text cut to size: the first line
+// of what a network server said as it turned it away (ser2net's "Port already in use"), or the
+// system's reason ("another program holds it", "permission denied", "not a serial port",
+// "connection refused", "no answer"); empty after a success.
 ZU_STATUS ZU_GetOpenMessage(char* text, uint32_t size);
 
 #ifdef __cplusplus

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "TcpConnect.h"
 
+#include "OpenMessage.h"
+
 #include <netdb.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
@@ -77,20 +79,30 @@ FileDescriptor connectOne(const addrinfo& address, Clock::time_point deadline)
 {
     FileDescriptor socket(::socket(address.ai_family, address.ai_socktype | SOCK_NONBLOCK | SOCK_CLOEXEC,
                                    address.ai_protocol));
-    if (!socket)
+    if (!socket) {
+        keepSystemReason(errno);
         return {};
+    }
     if (::connect(socket.get(), address.ai_addr, address.ai_addrlen) != 0) {
-        if (errno != EINPROGRESS)
+        if (errno != EINPROGRESS) {
+            keepSystemReason(errno);
             return {};
+        }
         pollfd event{socket.get(), POLLOUT, 0};
         int ready = 0;
         do {
             ready = poll(&event, 1, remainingMilliseconds(deadline));
         } while (ready < 0 && errno == EINTR);
+        if (ready <= 0) {
+            keepOpenMessage("no answer");
+            return {};
+        }
         int error = 0;
         socklen_t size = sizeof error;
-        if (ready <= 0 || getsockopt(socket.get(), SOL_SOCKET, SO_ERROR, &error, &size) != 0 || error != 0)
+        if (getsockopt(socket.get(), SOL_SOCKET, SO_ERROR, &error, &size) != 0 || error != 0) {
+            keepSystemReason(error != 0 ? error : errno);
             return {};
+        }
     }
     // Typed keys go out at once rather than wait for company.
     const int on = 1;
@@ -117,11 +129,19 @@ int remainingMilliseconds(Clock::time_point deadline)
 FileDescriptor connectTcp(const std::string& host, uint16_t port, Clock::time_point deadline)
 {
     const Addresses addresses = resolve(host, port, deadline);
+    if (!addresses) {
+        keepOpenMessage("host not found");
+        return {};
+    }
+    // Unless an address says otherwise before the time is up.
+    keepOpenMessage("no answer");
     for (const addrinfo* address = addresses.get(); address && Clock::now() < deadline;
          address = address->ai_next) {
         FileDescriptor socket = connectOne(*address, deadline);
-        if (socket)
+        if (socket) {
+            keepOpenMessage({});
             return socket;
+        }
     }
     return {};
 }

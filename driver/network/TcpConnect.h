@@ -13,7 +13,9 @@
 // What is left of the time until deadline, rounded up, as poll() takes it; 0 once it has passed.
 int remainingMilliseconds(std::chrono::steady_clock::time_point deadline);
 
-// A connected, non-blocking socket, or an empty one when no address answered in time.
+// A connected, non-blocking socket, or an empty one when no address answered in time; then the
+// open message names the reason in a few words ("connection refused", "no answer", "host not
+// found").
 FileDescriptor connectTcp(const std::string& host, uint16_t port,
                           std::chrono::steady_clock::time_point deadline);
 

@@ -3,6 +3,7 @@
 // so this file speaks to the tty through ioctls alone.
 #include "SerialPortChannel.h"
 
+#include "OpenMessage.h"
 #include "SerialLine.h"
 
 #include <asm/termbits.h>
@@ -73,15 +74,29 @@ bool sameLine(const termios2& wanted, const termios2& got)
            SerialLine::SameBaud(wanted.c_ospeed, got.c_ospeed);
 }
 
+// The open message says why in the system's words.
+ZU_STATUS busy()
+{
+    keepOpenMessage("another program holds it");
+    return ZU_DEVICE_BUSY;
+}
+
+ZU_STATUS notOpened(int error)
+{
+    keepSystemReason(error);
+    return ZU_DEVICE_NOT_OPENED;
+}
+
 ZU_STATUS openFailure(int error)
 {
+    if (error == EBUSY)
+        return busy();
+    keepSystemReason(error);
     switch (error) {
     case EACCES:
     case EPERM:
     case EROFS:
         return ZU_ACCESS_DENIED;
-    case EBUSY:
-        return ZU_DEVICE_BUSY;
     case ENOENT:
     case ENODEV:
     case ENXIO:
@@ -106,19 +121,21 @@ ZU_STATUS SerialPortChannel::open(const std::string& path, std::shared_ptr<Chann
     if (!fd)
         return openFailure(errno);
     termios2 line{};
-    if (ioctl(fd.get(), TCGETS2, &line) != 0)
-        return ZU_DEVICE_NOT_OPENED; // not a tty
+    if (ioctl(fd.get(), TCGETS2, &line) != 0) {
+        keepOpenMessage("not a serial port");
+        return ZU_DEVICE_NOT_OPENED;
+    }
     // TIOCEXCL does not stop root; the lock keeps out our own other handles and every program that
     // locks the port the same way.
     if (flock(fd.get(), LOCK_EX | LOCK_NB) != 0)
-        return errno == EWOULDBLOCK ? ZU_DEVICE_BUSY : ZU_DEVICE_NOT_OPENED;
+        return errno == EWOULDBLOCK ? busy() : notOpened(errno);
     makeRaw(line);
     if (ioctl(fd.get(), TCSETS2, &line) != 0)
-        return ZU_DEVICE_NOT_OPENED;
+        return notOpened(errno);
     const int descriptor = fd.get();
     auto port = std::make_shared<SerialPortChannel>(std::move(fd));
     if (ioctl(descriptor, TIOCEXCL) != 0)
-        return ZU_DEVICE_NOT_OPENED;
+        return notOpened(errno);
     channel = std::move(port);
     return ZU_OK;
 }

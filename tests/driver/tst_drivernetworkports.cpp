@@ -446,7 +446,9 @@ private slots:
         ::connect(filler.get(), reinterpret_cast<const sockaddr*>(&address), sizeof address);
         std::this_thread::sleep_for(50ms);
 
-        for (const uint16_t tcpPort : {freeLoopbackPort(), full.port}) {
+        const std::pair<uint16_t, QByteArray> ports[] = {{freeLoopbackPort(), "connection refused"},
+                                                         {full.port, "no answer"}};
+        for (const auto& [tcpPort, why] : ports) {
             const QByteArray name = scheme + "://127.0.0.1:" + QByteArray::number(tcpPort);
             QCOMPARE(ZU_AddPorts(name.constData()), ZU_STATUS(ZU_OK));
             enumerate();
@@ -454,6 +456,10 @@ private slots:
             OpenPort port(name);
             QCOMPARE(port.status, ZU_STATUS(ZU_DEVICE_NOT_OPENED));
             QVERIFY(Clock::now() - start < kOpenBound);
+            // The open message says which.
+            char message[64] = "stale";
+            QCOMPARE(ZU_GetOpenMessage(message, sizeof message), ZU_STATUS(ZU_OK));
+            QCOMPARE(QByteArray(message), why);
         }
     }
 };

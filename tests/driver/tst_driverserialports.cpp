@@ -1,9 +1,10 @@
 // SPDX-License-Identifier: MIT
 // Pseudo-terminals named in ZUKQIO_PORTS, through the C API: the list, bytes both ways, the line
 // settings as the kernel holds them, what a tty cannot do, a far end that goes away, ports that are
-// busy or no ttys, and writes that cannot proceed.
+// busy, forbidden or no ttys and why they did not open, and writes that cannot proceed.
 #include "DriverListing.h"
 #include "PseudoTerminal.h"
+#include "Unprivileged.h"
 #include "ZUkqio.h"
 
 #include <QtTest>
@@ -11,6 +12,7 @@
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/ioctl.h>
+#include <sys/stat.h>
 #include <termios.h>
 
 #include <algorithm>
@@ -19,6 +21,7 @@
 #include <cstring>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <poll.h>
 #include <thread>
 #include <vector>
@@ -75,6 +78,13 @@ public:
     ZU_HANDLE handle = nullptr;
     const ZU_STATUS status;
 };
+
+// Why this thread's last open failed, as the library says it.
+QByteArray openMessage()
+{
+    char text[256] = "stale";
+    return ZU_GetOpenMessage(text, sizeof text) == ZU_OK ? QByteArray(text) : QByteArray("(failed)");
+}
 
 QByteArray randomBytes(qsizetype size, quint32 seed)
 {
@@ -415,6 +425,7 @@ private slots:
             OpenPort second(port());
             QCOMPARE(second.status, ZU_STATUS(ZU_DEVICE_BUSY));
             QCOMPARE(second.handle, ZU_HANDLE(nullptr));
+            QCOMPARE(openMessage(), QByteArray("another program holds it"));
         }
         if (holder == "exclusive")
             ioctl(other.get(), TIOCNXCL);
@@ -422,34 +433,50 @@ private slots:
         other.reset();
         OpenPort third(port());
         QCOMPARE(third.status, ZU_STATUS(ZU_OK));
+        QCOMPARE(openMessage(), QByteArray());
     }
 
-    void pathThatIsNoTtyIsRefused_data()
+    void pathThatDoesNotOpenSaysWhy_data()
     {
         QTest::addColumn<QByteArray>("path");
         QTest::addColumn<bool>("listed");
         QTest::addColumn<ZU_STATUS>("status");
-        QTest::newRow("/dev/null") << QByteArray("/dev/null") << true << ZU_STATUS(ZU_DEVICE_NOT_OPENED);
-        QTest::newRow("regular file") << QByteArray() << true << ZU_STATUS(ZU_DEVICE_NOT_OPENED);
+        QTest::addColumn<QByteArray>("why");
+        QTest::newRow("/dev/null") << QByteArray("/dev/null") << true << ZU_STATUS(ZU_DEVICE_NOT_OPENED)
+                                   << QByteArray("not a serial port");
+        QTest::newRow("regular file") << QByteArray("file") << true << ZU_STATUS(ZU_DEVICE_NOT_OPENED)
+                                      << QByteArray("not a serial port");
+        QTest::newRow("no permission")
+            << QByteArray("pty") << true << ZU_STATUS(ZU_ACCESS_DENIED) << QByteArray("permission denied");
+        QTest::newRow("directory") << QByteArray("/tmp") << true << ZU_STATUS(ZU_DEVICE_NOT_OPENED)
+                                   << QByteArray("is a directory");
+        // Never listed, so never tried.
         QTest::newRow("missing") << QByteArray("/dev/quarn-missing") << false
-                                 << ZU_STATUS(ZU_DEVICE_NOT_FOUND);
+                                 << ZU_STATUS(ZU_DEVICE_NOT_FOUND) << QByteArray();
     }
 
-    void pathThatIsNoTtyIsRefused()
+    void pathThatDoesNotOpenSaysWhy()
     {
         QFETCH(QByteArray, path);
         QFETCH(bool, listed);
         QFETCH(ZU_STATUS, status);
+        QFETCH(QByteArray, why);
         QTemporaryFile file;
-        if (path.isEmpty()) {
+        Unprivileged user;
+        if (path == "file") {
             QVERIFY(file.open());
             path = QFile::encodeName(file.fileName());
+        } else if (path == "pty") {
+            path = port();
+            QCOMPARE(::chmod(path.constData(), 0), 0);
+            QVERIFY(user.drop());
         }
         qputenv("ZUKQIO_PORTS", path);
         QCOMPARE(find(enumerate(), path) != nullptr, listed);
         OpenPort opened(path);
         QCOMPARE(opened.status, status);
         QCOMPARE(opened.handle, ZU_HANDLE(nullptr));
+        QCOMPARE(openMessage(), why);
     }
 
     void stalledWriteGivesUp_data()

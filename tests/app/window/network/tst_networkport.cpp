@@ -11,6 +11,7 @@
 #include "WindowTestMain.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QElapsedTimer>
@@ -93,10 +94,11 @@ private:
 
 // A telnet server on 127.0.0.1 serving each connection it takes on a thread of its own. Silent says
 // nothing at all; ComPort takes the COM-PORT-OPTION, answers the opening and the first `answered`
-// COM-PORT commands with the value asked, and none after.
+// COM-PORT commands with the value asked, and none after; Busy says what ser2net says of a port
+// another client holds, and hangs up.
 class ScriptedServer {
 public:
-    enum class Script { Silent, ComPort };
+    enum class Script { Silent, ComPort, Busy };
 
     ScriptedServer(Script script, int answered, uint16_t port = 0)
         : script_(script), answered_(answered), listener_(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0))
@@ -146,13 +148,18 @@ private:
                 events.push_back({peer.socket.get(), POLLIN, 0});
             if (::poll(events.data(), events.size(), 10) <= 0)
                 continue;
+            // A peer accepted now was not polled: its turn comes in the next round.
+            const std::size_t polled = peers.size();
             if (events[0].revents & POLLIN) {
                 Peer peer{FileDescriptor(::accept4(listener_.get(), nullptr, nullptr, SOCK_CLOEXEC)), {}};
                 if (script_ == Script::ComPort)
                     sendAll(peer.socket.get(), QByteArray("\xff\xfd\x2c", 3));
-                peers.push_back(std::move(peer));
+                if (script_ == Script::Busy)
+                    sendAll(peer.socket.get(), "Port already in use\r\n");
+                else
+                    peers.push_back(std::move(peer));
             }
-            for (std::size_t i = peers.size(); i-- > 0;) {
+            for (std::size_t i = polled; i-- > 0;) {
                 if (!(events[i + 1].revents & (POLLIN | POLLHUP)))
                     continue;
                 char chunk[4096];
@@ -216,8 +223,8 @@ private slots:
     void settingsReachTheFarPort();
     void lossNoticedAndReconnectedWhenBack();
     void rawSocketBothWays();
-    void nothingListens_data();
-    void nothingListens();
+    void openFailureSaysWhy_data();
+    void openFailureSaysWhy();
     void aServerThatSaysNothing();
     void aServerThatNeverAnswersIsCancelled();
     void aSettingChangedWhileConnected();
@@ -359,24 +366,58 @@ void TestNetworkPort::rawSocketBothWays()
     socat.stop();
 }
 
-void TestNetworkPort::nothingListens_data()
+void TestNetworkPort::openFailureSaysWhy_data()
 {
     QTest::addColumn<QString>("scheme");
-    QTest::newRow("rfc2217") << "rfc2217";
-    QTest::newRow("socket") << "socket";
+    // free: nothing listens; full: a listener whose queue is full drops the handshake; busy: the
+    // server serves another client.
+    QTest::addColumn<QString>("server");
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("rfc2217, refused") << "rfc2217"
+                                      << "free"
+                                      << "connection refused";
+    QTest::newRow("socket, refused") << "socket"
+                                     << "free"
+                                     << "connection refused";
+    QTest::newRow("socket, no answer") << "socket"
+                                       << "full"
+                                       << "no answer";
+    QTest::newRow("rfc2217, busy") << "rfc2217"
+                                   << "busy"
+                                   << "port busy: Port already in use";
 }
 
-void TestNetworkPort::nothingListens()
+void TestNetworkPort::openFailureSaysWhy()
 {
     QFETCH(QString, scheme);
-    const QString url = QStringLiteral("%1://127.0.0.1:%2").arg(scheme).arg(freeLoopbackPort());
+    QFETCH(QString, server);
+    QFETCH(QString, reason);
+    const ScriptedServer busy(ScriptedServer::Script::Busy, 0);
+    const FileDescriptor listener(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0));
+    const FileDescriptor filler(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0));
+    uint16_t port = freeLoopbackPort();
+    if (server == QLatin1String("busy")) {
+        port = busy.port();
+    } else if (server == QLatin1String("full")) {
+        sockaddr_in address = loopbackAddress(0);
+        socklen_t size = sizeof address;
+        QCOMPARE(::bind(listener.get(), reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+        QCOMPARE(::listen(listener.get(), 0), 0);
+        QCOMPARE(::getsockname(listener.get(), reinterpret_cast<sockaddr*>(&address), &size), 0);
+        port = ntohs(address.sin_port);
+        // The queue's one place is taken.
+        address = loopbackAddress(port);
+        QCOMPARE(::connect(filler.get(), reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+    }
+    const QString url = QStringLiteral("%1://127.0.0.1:%2").arg(scheme).arg(port);
     QElapsedTimer connecting;
     connecting.start();
     QVERIFY(connectTo(url));
-    QVERIFY(connecting.elapsed() < 3000);
-    QTRY_VERIFY(!ui().buttonConnect->isHidden());
+    QTRY_VERIFY_WITH_TIMEOUT(!ui().buttonConnect->isHidden(), 5000);
+    QVERIFY(connecting.elapsed() < 4000);
     QVERIFY(!form->uartTerminal.IsOpen());
-    QCOMPARE(ui().statusPanels[1]->text(), QStringLiteral("disconnected"));
+    QCOMPARE(QApplication::activeModalWidget(), nullptr);
+    QCOMPARE(ui().statusPanels[1]->text(), QStringLiteral("cannot open %1: %2").arg(url, reason));
 }
 
 // The open waits its whole 3 s for a server that never tells about the COM-PORT-OPTION, then serves

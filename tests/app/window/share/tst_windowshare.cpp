@@ -80,6 +80,8 @@ private slots:
     void connectsByName_data();
     void connectsByName();
     void optionsActAfterTheSettingsFile();
+    void keepsItsWidthWhenConnecting_data();
+    void keepsItsWidthWhenConnecting();
 
 private:
     FormquarnUi& ui() { return *form->ui; }
@@ -332,6 +334,33 @@ void TestWindowShare::optionsActAfterTheSettingsFile()
     QFile written(log);
     QVERIFY(written.open(QIODevice::ReadOnly));
     QVERIFY(written.readAll().contains("baud=19200"));
+}
+
+void TestWindowShare::keepsItsWidthWhenConnecting_data()
+{
+    QTest::addColumn<bool>("atStartUp");
+    QTest::newRow("once laid out") << false;
+    // As the program does: the connect comes before the window's first layout pass.
+    QTest::newRow("at start-up") << true;
+}
+
+void TestWindowShare::keepsItsWidthWhenConnecting()
+{
+    QFETCH(bool, atStartUp);
+    if (atStartUp) {
+        form = std::make_unique<TForm1>();
+        form->show();
+    } else {
+        QCoreApplication::sendPostedEvents();
+    }
+    const int width = form->width();
+    QVERIFY(connectByName(kBoard));
+    QVERIFY(QTest::qWaitForWindowExposed(form.get()));
+    QCoreApplication::sendPostedEvents();
+    QCOMPARE(form->width(), width);
+    ui().buttonDisconnect->click();
+    QCoreApplication::sendPostedEvents();
+    QCOMPARE(form->width(), width);
 }
 
 WINDOW_TEST_MAIN(QuarnApplication, TestWindowShare)
