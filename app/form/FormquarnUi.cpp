@@ -520,9 +520,6 @@ void FormquarnUi::setupUi(QMainWindow* window)
     statusHold->hide();
     statusPanels[4]->setEnabled(false);
     statusPanels[5]->setEnabled(false);
-    // The bar's own words stay whole when it is short of room; the names give way.
-    for (const std::size_t own : {0, 2, 4})
-        statusPanels[own]->setSizePolicy(QSizePolicy::Minimum, QSizePolicy::Preferred);
     sendProgress = named(new QProgressBar(statusBar), "sendProgress");
     sendProgress->setRange(0, 100);
     sendProgress->setMaximumWidth(120);

@@ -47,7 +47,6 @@ private slots:
     void fileThatCannotBeOpened_data();
     void fileThatCannotBeOpened();
     void unchangedRefreshDoesNotRepaint();
-    void shortOfRoomTheNamesGiveWay();
 
 private:
     QString panel(int index) const { return form->ui->statusPanels[index]->text(); }
@@ -324,30 +323,6 @@ void TestStatusBar::unchangedRefreshDoesNotRepaint()
     form->UpdateStatusBar();
     QCoreApplication::processEvents();
     QVERIFY(counter.count > 0);
-}
-
-// A bar short of room elides the names, never its own words.
-void TestStatusBar::shortOfRoomTheNamesGiveWay()
-{
-    QVERIFY(QDir(directory.path()).mkpath(QStringLiteral("a-folder-whose-name-is-long/and-longer-still")));
-    const QString path =
-        directory.filePath(QStringLiteral("a-folder-whose-name-is-long/and-longer-still/received.bin"));
-    form->chooseFile = [&](const FileDialogDefinition&) { return path; };
-    form->show();
-    QVERIFY(QTest::qWaitForWindowExposed(form.get()));
-    form->ui->buttonReceive->click();
-    refreshFilePanels();
-    // Room for the bar's own words, not for the names as well.
-    constexpr int kNarrow = 800;
-    form->resize(kNarrow, form->height());
-    QTRY_COMPARE(form->width(), kNarrow);
-    const auto shownWhole = [this](int index) {
-        return form->ui->statusPanels[index]->shownText() == panel(index);
-    };
-    QTRY_VERIFY(!shownWhole(1));
-    for (const int own : {0, 2, 4})
-        QVERIFY2(shownWhole(own), qPrintable(form->ui->statusPanels[own]->shownText()));
-    form->ui->buttonReceive->click();
 }
 
 WINDOW_TEST_MAIN(RecordingApplication, TestStatusBar)
