@@ -4,15 +4,13 @@
 // top and without it, each in a process of its own, and the difference:
 //   console_memory_bench              both, one after the other
 //   console_memory_bench with|without one of them
-#include "BenchConnection.h"
 #include "BenchPayloads.h"
-#include "BenchPlatform.h"
+#include "BenchWindow.h"
 #include "ConsolePage.h"
 #include "ConsoleView.h"
 #include "Formquarn.h"
 #include "FormquarnUi.h"
 #include "PseudoTerminal.h"
-#include "QuarnApplication.h"
 #include "TerminalView.h"
 
 #include <QElapsedTimer>
@@ -69,14 +67,10 @@ int main(int argc, char* argv[])
         return 0;
     }
     const bool console = mode == "with";
-    useOffscreenUnlessSet();
-    BenchConnection connection(BenchConnection::Target::PseudoTerminal);
-    int programArgc = 1;
-    QuarnApplication application(programArgc, argv);
-    TForm1 form;
+    BenchWindow bench(BenchConnection::Target::PseudoTerminal, argv);
+    TForm1& form = bench.form();
     form.resize(800, 600);
-    form.show();
-    if (!connection.connect(form)) {
+    if (!bench.connect()) {
         std::fprintf(stderr, "the pseudo-terminal did not open\n");
         return 1;
     }
@@ -95,7 +89,7 @@ int main(int argc, char* argv[])
             return 1;
         }
     }
-    std::thread writer([&] { connection.farEnd()->send(rows()); });
+    std::thread writer([&] { bench.farEnd()->send(rows()); });
     const auto arrived = [&] {
         if (!form.ui->memoText->text().endsWith(QString::fromLatin1(kMarker)))
             return false;

@@ -5,11 +5,9 @@
 // on top after a screenful has arrived), left alone for a few seconds to
 // settle, then watched for the given time (30 s by default): CPU time as a share of one core and
 // wake-ups (voluntary context switches) per second, for the process and for each thread.
-#include "BenchConnection.h"
-#include "BenchPlatform.h"
+#include "BenchWindow.h"
 #include "Formquarn.h"
 #include "PseudoTerminal.h"
-#include "QuarnApplication.h"
 
 #include <QDir>
 #include <QEventLoop>
@@ -81,20 +79,15 @@ int main(int argc, char* argv[])
     const bool console = QByteArray(argv[argc - 1]) == "console";
     const int watchSeconds = argc > 2 ? std::atoi(argv[2]) : 0;
     const std::chrono::seconds watch = watchSeconds > 0 ? std::chrono::seconds(watchSeconds) : kDefaultWatch;
-    useOffscreenUnlessSet();
-    BenchConnection connection(target);
-    // Only the program's name: a further argument would be loaded as a settings file.
-    int programArgc = 1;
-    QuarnApplication application(programArgc, argv);
-    TForm1 form;
-    form.show();
-    if (!connection.connect(form)) {
+    BenchWindow bench(target, argv);
+    TForm1& form = bench.form();
+    if (!bench.connect()) {
         std::fprintf(stderr, "the device did not open, or did not go away\n");
         return 1;
     }
     if (console) {
         form.ShowConsolePage();
-        if (const PseudoTerminal* pty = connection.farEnd()) {
+        if (const PseudoTerminal* pty = bench.farEnd()) {
             const QByteArray screenful = QByteArray("\x1b[1;32mlogin:\x1b[0m ready\r\n").repeated(30);
             if (::write(pty->farEnd(), screenful.constData(), std::size_t(screenful.size())) < 0)
                 std::perror("writing to the pseudo-terminal");

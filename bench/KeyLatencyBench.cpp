@@ -4,15 +4,13 @@
 // 90th and 99th percentile, and worst. Between keys the window runs its event loop for a few
 // milliseconds, so the receive worker is back in its idle wait when the next key comes.
 //   key_latency_bench [console]
-#include "BenchConnection.h"
-#include "BenchPlatform.h"
+#include "BenchWindow.h"
 #include "ConsolePage.h"
 #include "ConsoleView.h"
 #include "FarEndReader.h"
 #include "Formquarn.h"
 #include "FormquarnUi.h"
 #include "Percentile.h"
-#include "QuarnApplication.h"
 #include "TerminalView.h"
 
 #include <QRandomGenerator>
@@ -34,13 +32,9 @@ constexpr std::chrono::seconds kArrivalWait{2};
 int main(int argc, char* argv[])
 {
     const bool console = argc > 1 && QByteArray(argv[1]) == "console";
-    useOffscreenUnlessSet();
-    BenchConnection connection(BenchConnection::Target::PseudoTerminal);
-    int programArgc = 1;
-    QuarnApplication application(programArgc, argv);
-    TForm1 form;
-    form.show();
-    if (!connection.connect(form)) {
+    BenchWindow bench(BenchConnection::Target::PseudoTerminal, argv);
+    TForm1& form = bench.form();
+    if (!bench.connect()) {
         std::fprintf(stderr, "the pseudo-terminal did not open\n");
         return 1;
     }
@@ -51,7 +45,7 @@ int main(int argc, char* argv[])
     }
     QTest::qWait(300);
 
-    FarEndReader reader(connection.farEnd()->farEnd(), kKeys);
+    FarEndReader reader(bench.farEnd()->farEnd(), kKeys);
     std::vector<double> latencies;
     for (int key = 0; key < kKeys; ++key) {
         QTest::qWait(2 + QRandomGenerator::global()->bounded(4));

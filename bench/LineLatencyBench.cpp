@@ -3,12 +3,11 @@
 // board: the firmware's "lines cts 1" and "lines cts 0" in turn, 50 changes, each sent after the
 // window has been left alone for a random part of the watch's interval. Median, 90th percentile
 // and worst, in milliseconds.
-#include "BenchConnection.h"
-#include "BenchPlatform.h"
+#include "BenchWindow.h"
 #include "Formquarn.h"
 #include "LineIndicator.h"
-#include "QuarnApplication.h"
 
+#include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QRandomGenerator>
@@ -46,14 +45,10 @@ double millisecondsUntilShown(TForm1& form, const LineIndicator& cts, bool on)
 
 int main(int, char* argv[])
 {
-    useOffscreenUnlessSet();
-    BenchConnection connection(BenchConnection::Target::Board);
-    int programArgc = 1;
-    QuarnApplication application(programArgc, argv);
-    TForm1 form;
-    form.show();
+    BenchWindow bench(BenchConnection::Target::Board, argv);
+    TForm1& form = bench.form();
     const auto* cts = form.findChild<LineIndicator*>(QStringLiteral("indicatorCTS"));
-    if (cts == nullptr || !connection.connect(form)) {
+    if (cts == nullptr || !bench.connect()) {
         std::fprintf(stderr, "the board did not open\n");
         return 1;
     }

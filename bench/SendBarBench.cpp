@@ -6,12 +6,10 @@
 // far end, median, 99th percentile and worst, and the turns that never came. Then the processor
 // time of the program connected and left alone, and again with a macro repeating every second
 // (30 s each by default), the far end's reading left out.
-#include "BenchConnection.h"
-#include "BenchPlatform.h"
+#include "BenchWindow.h"
 #include "FarEndReader.h"
 #include "Formquarn.h"
 #include "Percentile.h"
-#include "QuarnApplication.h"
 #include "SendBar.h"
 
 #include <QAction>
@@ -70,15 +68,11 @@ int main(int argc, char* argv[])
 {
     const std::chrono::seconds fastRun = secondsArgument(argc, argv, 1, kDefaultFastRun);
     const std::chrono::seconds idleWatch = secondsArgument(argc, argv, 2, kDefaultIdleWatch);
-    useOffscreenUnlessSet();
-    BenchConnection connection(BenchConnection::Target::PseudoTerminal);
-    int programArgc = 1;
-    QuarnApplication application(programArgc, argv);
-    TForm1 form;
-    form.show();
+    BenchWindow bench(BenchConnection::Target::PseudoTerminal, argv);
+    TForm1& form = bench.form();
     auto* menuSendBar = form.findChild<QAction*>(QStringLiteral("menuSendBar"));
     auto* bar = form.findChild<SendBar*>(QStringLiteral("sendBar"));
-    if (!menuSendBar || !bar || !connection.connect(form)) {
+    if (!menuSendBar || !bar || !bench.connect()) {
         std::fprintf(stderr, "the send bar is missing, or the pseudo-terminal did not open\n");
         return 1;
     }
@@ -86,7 +80,7 @@ int main(int argc, char* argv[])
     bar->setMacros({{QStringLiteral("Fast"), QStringLiteral("x"), false, kFastPeriod},
                     {QStringLiteral("Slow"), QStringLiteral("y"), false, kSlowPeriod}});
     const int turns = int(fastRun / kFastPeriod);
-    FarEndReader reader(connection.farEnd()->farEnd(), turns + 1000);
+    FarEndReader reader(bench.farEnd()->farEnd(), turns + 1000);
     runEventLoopFor(kSettle);
 
     bar->pressMacro(0);

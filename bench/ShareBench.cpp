@@ -5,13 +5,11 @@
 // reading at once, then with a third client that connects and never reads. Prints the rate into
 // the window and into each reading client, the median over the rounds (5 by default), and whether
 // the client that never read was dropped.
-#include "BenchConnection.h"
 #include "BenchPayloads.h"
-#include "BenchPlatform.h"
+#include "BenchWindow.h"
 #include "FileDescriptor.h"
 #include "Formquarn.h"
 #include "FormquarnUi.h"
-#include "QuarnApplication.h"
 #include "ShareSession.h"
 #include "TerminalView.h"
 
@@ -124,16 +122,11 @@ struct Figures {
 
 int main(int argc, char* argv[])
 {
-    useOffscreenUnlessSet();
     const qint64 floodBytes = payloadBytes(argc, argv, kDefaultMegabytes);
     const int rounds = argc > 2 ? std::max(1, QByteArray(argv[2]).toInt()) : kDefaultRounds;
-    BenchConnection connection(BenchConnection::Target::PseudoTerminal);
-    int programOnly = 1;
-    QuarnApplication application(programOnly, argv);
-    TForm1 form;
-    form.resize(772, 442);
-    form.show();
-    if (!connection.connect(form)) {
+    BenchWindow bench(BenchConnection::Target::PseudoTerminal, argv);
+    TForm1& form = bench.form();
+    if (!bench.connect()) {
         std::fprintf(stderr, "could not connect to a pseudo-terminal\n");
         return 1;
     }
@@ -156,9 +149,8 @@ int main(int argc, char* argv[])
         runEventLoopUntil([&] { return form.share->clientCount() == readers + sleepers; });
         std::thread writer([&] {
             for (qint64 sent = 0; sent < floodBytes; sent += pattern.size())
-                connection.farEnd()->send(
-                    pattern.first(std::min<qint64>(pattern.size(), floodBytes - sent)));
-            connection.farEnd()->send(marker);
+                bench.farEnd()->send(pattern.first(std::min<qint64>(pattern.size(), floodBytes - sent)));
+            bench.farEnd()->send(marker);
         });
         const QString shown = QString::fromLatin1(marker.mid(2));
         runEventLoopUntil([&] { return form.ui->memoText->text().endsWith(shown); });

@@ -18,6 +18,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <stdexcept>
+#include <utility>
 
 namespace {
 
@@ -153,10 +154,13 @@ void FileStreams::beginTransfer(FileKind kind)
     }
     emit notice(noticeLine(text));
     transfer = std::make_unique<ModemTransfer>(std::move(engine), sendPath, route);
-    // Queued: the stop that follows ends the transfer, whose tick is still running.
-    connect(
-        transfer.get(), &ModemTransfer::ended, this, [this, kind] { emit stopNeeded(kind); },
-        Qt::QueuedConnection);
+    connect(transfer.get(), &ModemTransfer::ended, this, [this, kind] {
+        // Told at once, ahead of the far end's next words.
+        tellEnd();
+        // Queued: the stop ends the transfer, whose call is still running.
+        QMetaObject::invokeMethod(
+            this, [this, kind] { emit stopNeeded(kind); }, Qt::QueuedConnection);
+    });
 }
 
 QString FileStreams::noticeLine(const QString& text) const
@@ -166,8 +170,10 @@ QString FileStreams::noticeLine(const QString& text) const
         .arg(QLatin1String(modemProtocolName(*modemProtocol(protocol))), OutsideText::shown(text));
 }
 
-void FileStreams::endTransfer()
+void FileStreams::tellEnd()
 {
+    if (std::exchange(endTold, true))
+        return;
     const ModemEngine& engine = transfer->engine();
     const bool sending = modemSource != nullptr;
     const QString retries = QStringLiteral("%1 retries").arg(engine.retries());
@@ -200,9 +206,15 @@ void FileStreams::endTransfer()
         text = QStringLiteral("stopped after %1 bytes, %2").arg(engine.bytes()).arg(retries);
         break;
     }
-    // Destroyed first: a stop still running tells the far end.
-    transfer.reset();
     emit notice(noticeLine(text));
+}
+
+void FileStreams::endTransfer()
+{
+    tellEnd();
+    // A stop still running tells the far end.
+    transfer.reset();
+    endTold = false;
     modemSource.reset();
     modemSink.reset();
 }
@@ -224,6 +236,12 @@ void FileStreams::close(FileKind kind)
         fileSender.reset();
     }
     file(kind).reset();
+}
+
+void FileStreams::cancelTransfer()
+{
+    if (transfer)
+        transfer->cancel();
 }
 
 void FileStreams::cutSend(bool deviceLost)

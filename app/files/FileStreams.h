@@ -70,6 +70,8 @@ public:
     // Right after the file opened.
     void begin(FileKind kind, const Movement& movement);
     void close(FileKind kind);
+    // The connection is about to close: a transfer still running tells the far end first.
+    void cancelTransfer();
     // The connection a file is sent on ends before all of it went: says so, with how much went.
     void cutSend(bool deviceLost);
 
@@ -99,6 +101,8 @@ private:
     // Bytes of the sent file that the device has taken.
     qint64 sent() const;
     void beginTransfer(FileKind kind);
+    // The notice line of how the transfer ended, once.
+    void tellEnd();
     void endTransfer();
     QString noticeLine(const QString& text) const;
 
@@ -120,6 +124,7 @@ private:
     std::unique_ptr<ModemFileSource> modemSource;
     std::unique_ptr<ModemFileSink> modemSink;
     std::unique_ptr<ModemTransfer> transfer;
+    bool endTold = false;
 };
 
 #endif

@@ -5,6 +5,8 @@
 #include "ReceiveRoute.h"
 #include "SendPath.h"
 
+#include <QDeadlineTimer>
+#include <QThread>
 #include <algorithm>
 
 ModemTransfer::ModemTransfer(std::unique_ptr<ModemEngine> engine, SendPath& sendPath, ReceiveRoute& route)
@@ -29,6 +31,17 @@ ModemTransfer::~ModemTransfer()
     // that has closed would wait for the next connection.
     if (!pending.empty() && sendPath.isAttached())
         sendPath.offer(QByteArray(reinterpret_cast<const char*>(pending.data()), qsizetype(pending.size())));
+}
+
+void ModemTransfer::cancel()
+{
+    engine_->stop();
+    const QDeadlineTimer deadline(kCancelWait);
+    sendPath.feed();
+    while (sendPath.isAttached() && !done(sendPath.inBuffer()) && !deadline.hasExpired()) {
+        QThread::msleep(1);
+        sendPath.feed();
+    }
 }
 
 void ModemTransfer::collect()
@@ -56,7 +69,8 @@ void ModemTransfer::received(const ReceivedBlock& block)
     const std::size_t taken = engine_->receive(block.bytes, std::size_t(std::max(block.count, 0)));
     if (engine_->hasOutgoing())
         emit outgoingReady();
-    // What follows the transfer's end is the far end talking again.
+    // The end is told before what follows it: the far end talking again.
+    reportEnd();
     if (qsizetype(taken) < block.count)
         route.giveBack({block.bytes + taken, block.count - std::int32_t(taken), block.readAt});
 }
@@ -66,6 +80,11 @@ void ModemTransfer::tick()
     engine_->tick(std::chrono::milliseconds(clock.restart()));
     if (engine_->hasOutgoing())
         emit outgoingReady();
+    reportEnd();
+}
+
+void ModemTransfer::reportEnd()
+{
     // Without a line, nothing more will go out: an end is an end.
     const bool out = !sendPath.isAttached() || done(sendPath.inBuffer());
     if (!endReported && !engine_->isRunning() && out) {

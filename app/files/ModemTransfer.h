@@ -22,6 +22,8 @@ class ModemTransfer : public QObject, public SendSource, public ReceiveTap {
     Q_OBJECT
 public:
     static constexpr std::chrono::milliseconds kTickInterval{100};
+    // Longer than a 1K block takes at 9600 baud, which may be on its way ahead of the cancel.
+    static constexpr std::chrono::milliseconds kCancelWait{1500};
 
     // sendPath and route outlive the transfer, which takes both streams until it is destroyed.
     ModemTransfer(std::unique_ptr<ModemEngine> engine, SendPath& sendPath, ReceiveRoute& route);
@@ -30,6 +32,9 @@ public:
     ~ModemTransfer() override;
 
     const ModemEngine& engine() const { return *engine_; }
+    // The line is about to close: stops the engine and waits, a short while at most, until the
+    // device has taken the cancel, which the destructor would offer only once the line is gone.
+    void cancel();
 
     qint64 take(std::uint8_t* into, qint64 room, std::uint32_t buffered) override;
     bool done(std::uint32_t buffered) const override;
@@ -43,6 +48,8 @@ signals:
 
 private:
     void tick();
+    // Once the engine has ended and its last bytes are out.
+    void reportEnd();
     void collect();
 
     const std::unique_ptr<ModemEngine> engine_;

@@ -87,6 +87,7 @@ TForm1::TForm1(const CommandLineOptions& options, QWidget* parent)
             },
             [this] {
                 const bool workersRan = !outThread.isNull();
+                files->cancelTransfer();
                 StopLineWatch();
                 StopThreads();
                 return workersRan;

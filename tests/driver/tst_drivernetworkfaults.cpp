@@ -350,7 +350,7 @@ private slots:
         // ser2net's very bytes to a second client of a port in use, then it hangs up.
         const QByteArray busy("\xff\xfb\x03\xff\xfd\x03\xff\xfb\x01\xff\xfe\x01\xff\xfd\x00\xff\xfb\x00"
                               "\xff\xfd,Port already in use\r\n",
-                              44);
+                              42);
         ScriptedServer server([&](int fd, const std::atomic<bool>&) { sendAll(fd, busy); });
         const QByteArray name = server.name("rfc2217");
         char message[64] = "stale";

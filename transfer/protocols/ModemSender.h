@@ -18,8 +18,9 @@ public:
     // would take the second acknowledgement for the next block's.
     static constexpr std::chrono::milliseconds kAckWait{12000};
     // The file is through when the batch's end goes out; its acknowledgement is waited for only so
-    // that it does not show as the far end's next words. rb, for one, never gets it out.
-    static constexpr std::chrono::milliseconds kBatchEndWait{1000};
+    // that it does not show as the far end's next words. rb, for one, seldom gets it out, so the
+    // wait is short: ample for a USB bridge's latency, not a second more on every send.
+    static constexpr std::chrono::milliseconds kBatchEndWait{250};
 
     // name: the file's name (only its base name goes out); size: what the file holds.
     ModemSender(ModemProtocol protocol, const std::string& name, uint64_t size, ModemSource& source);

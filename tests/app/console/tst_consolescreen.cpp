@@ -206,7 +206,8 @@ void TestConsoleScreen::answersTheDevicesQueries()
 void TestConsoleScreen::resizeKeepsTheCursorsRow()
 {
     ConsoleScreen screen(10, 20);
-    screen.write("one\r\ntwo\r\nthree\r\nfour\r\nfive\r\nsix\r\nseven\r\neight\r\nnine\r\nten", 61);
+    const QByteArray lines("one\r\ntwo\r\nthree\r\nfour\r\nfive\r\nsix\r\nseven\r\neight\r\nnine\r\nten");
+    screen.write(lines.constData(), std::size_t(lines.size()));
     screen.resize(4, 30);
     QCOMPARE(screen.rows(), 4);
     QCOMPARE(screen.columns(), 30);

@@ -113,9 +113,11 @@ void TestConsoleShell::historyWithUp()
 void TestConsoleShell::ctrlCInterruptsSleep()
 {
     const int prompts = count("ready$");
-    type("sleep 30; echo slept");
+    // A Ctrl+C before the shell has handed the terminal to the command reaches the shell alone,
+    // which then waits out the sleep: the command says when it holds the terminal.
+    type("sh -c 'echo hol\"\"ding; exec sleep 30'; echo slept");
     press(Qt::Key_Return);
-    QTRY_VERIFY(view->text().contains("sleep 30; echo slept"));
+    QTRY_VERIFY(view->text().contains("\nholding\n"));
     press(Qt::Key_C, Qt::ControlModifier);
     QTRY_COMPARE(count("ready$"), prompts + 1);
     QVERIFY(view->text().contains("^C"));

@@ -371,6 +371,24 @@ private slots:
         }
     }
 
+    // A block cut short is asked for again 10 s after it began, and then comes whole.
+    void blockCutShortIsAskedForAgain()
+    {
+        MemorySink sink;
+        ModemReceiver receiver(ModemProtocol::Xmodem, sink);
+        QCOMPARE(receiver.takeOutgoing(), Bytes{ModemBlock::kCrcRequest});
+        const Bytes block = frame(1, Bytes(128, 'a'));
+        receiver.receive(block.data(), 40);
+        receiver.tick(9900ms);
+        QCOMPARE(receiver.takeOutgoing(), Bytes());
+        receiver.tick(100ms);
+        QCOMPARE(receiver.takeOutgoing(), Bytes{ModemBlock::kNak});
+        receiver.receive(block.data(), block.size());
+        QCOMPARE(receiver.takeOutgoing(), Bytes{ModemBlock::kAck});
+        QCOMPARE(receiver.retries(), 1u);
+        QCOMPARE(sink.files[0].data, QByteArray(128, 'a'));
+    }
+
     // Whichever side the user stops, the other learns it from the CANs.
     void stopTellsTheFarEnd_data()
     {

@@ -27,7 +27,7 @@ Q_DECLARE_METATYPE(ModemProtocol)
 
 namespace {
 
-constexpr std::chrono::seconds kTransferLimit{30};
+constexpr std::chrono::seconds kTransferLimit{60};
 constexpr std::chrono::seconds kExitWait{10};
 constexpr std::chrono::milliseconds kLastAckWait{500};
 constexpr int kMiB = 1 << 20;
@@ -144,8 +144,8 @@ private slots:
     {
         QTest::addColumn<ModemProtocol>("protocol");
         QTest::addColumn<bool>("withMiB");
-        QTest::newRow("XMODEM to rx -c") << ModemProtocol::Xmodem << false;
-        QTest::newRow("XMODEM-1K to rx") << ModemProtocol::Xmodem1k << false;
+        QTest::newRow("XMODEM to rx -c") << ModemProtocol::Xmodem << true;
+        QTest::newRow("XMODEM-1K to rx") << ModemProtocol::Xmodem1k << true;
         QTest::newRow("YMODEM to rb") << ModemProtocol::Ymodem << true;
     }
     void sendsToLrzsz()
@@ -175,7 +175,7 @@ private slots:
     {
         QTest::addColumn<ModemProtocol>("protocol");
         QTest::addColumn<int>("size");
-        addSizes("XMODEM from sx", ModemProtocol::Xmodem, false);
+        addSizes("XMODEM from sx", ModemProtocol::Xmodem, true);
         addSizes("XMODEM-1K from sx -k", ModemProtocol::Xmodem1k, true);
         addSizes("YMODEM from sb", ModemProtocol::Ymodem, true);
     }

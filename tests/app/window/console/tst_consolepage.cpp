@@ -8,6 +8,7 @@
 #include "Quarnthread.h"
 #include "ReceivedBlock.h"
 #include "TerminalView.h"
+#include "WindowFixture.h"
 #include "WindowTestMain.h"
 
 #include <QAction>
@@ -17,17 +18,8 @@
 #include <QToolButton>
 #include <QtTest>
 
-namespace {
-
-// The simulated board's second channel loops back what is written to it.
-constexpr std::uint32_t kLoopBackEntry = 1;
-
-} // namespace
-
-class ConsolePageTest : public QObject {
+class ConsolePageTest : public QObject, WindowFixture {
     Q_OBJECT
-
-    std::unique_ptr<TForm1> form;
 
     ConsoleView* console() const { return form->console->consoleView(); }
     void receive(const QByteArray& bytes)
@@ -44,17 +36,11 @@ class ConsolePageTest : public QObject {
 private slots:
     void init()
     {
-        form = std::make_unique<TForm1>();
-        form->show();
+        openWindow();
         QVERIFY(QTest::qWaitForWindowActive(form.get()));
     }
 
-    void cleanup()
-    {
-        form->StopThreads();
-        form->uartTerminal.CloseDevice();
-        form.reset();
-    }
+    void cleanup() { closeWindow(); }
 
     void thirdPageOnTopWhileOn()
     {
@@ -120,8 +106,7 @@ private slots:
     // every view, the console's own cursor key included.
     void keysAndAnswersReachTheDevice()
     {
-        QVERIFY(form->uartTerminal.EnumerateDevices() > kLoopBackEntry);
-        QCOMPARE(form->uartTerminal.OpenDevice(kLoopBackEntry), ZU_STATUS(0));
+        openLoopBack();
         form->StartThreads();
         QVERIFY(form->outThread);
         turnOn();

@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: MIT
 // The File page's three streams with the window connected to a pseudo-terminal.
+#include "FarEndReader.h"
 #include "FileDialogDefinition.h"
 #include "Formquarn.h"
 #include "FormquarnUi.h"
@@ -24,13 +25,7 @@
 #include <QToolButton>
 #include <QtTest>
 
-#include <atomic>
 #include <chrono>
-#include <mutex>
-#include <poll.h>
-#include <thread>
-#include <unistd.h>
-#include <vector>
 
 using namespace std::chrono_literals;
 
@@ -54,56 +49,6 @@ QByteArray everyByteValue(int rounds)
     }
     return bytes;
 }
-
-// Reads the far end on a thread of its own, as a device that takes everything at once, and notes
-// when each piece came.
-class FarEndReader {
-public:
-    explicit FarEndReader(int fd) : fd(fd), thread([this] { run(); }) {}
-    ~FarEndReader()
-    {
-        stop = true;
-        thread.join();
-    }
-
-    QByteArray bytes()
-    {
-        std::lock_guard lock(mutex);
-        return got;
-    }
-
-    // When the byte at each offset arrived.
-    std::vector<std::chrono::steady_clock::time_point> arrivals()
-    {
-        std::lock_guard lock(mutex);
-        return times;
-    }
-
-private:
-    void run()
-    {
-        while (!stop) {
-            pollfd event{fd, POLLIN, 0};
-            if (poll(&event, 1, 10) <= 0 || !(event.revents & POLLIN))
-                continue;
-            char chunk[65536];
-            const ssize_t n = ::read(fd, chunk, sizeof chunk);
-            const auto now = std::chrono::steady_clock::now();
-            if (n <= 0)
-                continue;
-            std::lock_guard lock(mutex);
-            got.append(chunk, n);
-            times.insert(times.end(), std::size_t(n), now);
-        }
-    }
-
-    const int fd;
-    std::atomic<bool> stop{false};
-    std::mutex mutex;
-    QByteArray got;
-    std::vector<std::chrono::steady_clock::time_point> times;
-    std::thread thread;
-};
 
 } // namespace
 
@@ -365,10 +310,9 @@ private slots:
         chooseFile(path);
         ui().buttonSend->click();
         QTRY_COMPARE_WITH_TIMEOUT(farEnd.bytes(), content, 5000);
-        const auto arrivals = farEnd.arrivals();
         for (qsizetype at = content.indexOf('\n'); at + 1 < content.size();
              at = content.indexOf('\n', at + 1)) {
-            const auto gap = arrivals[std::size_t(at + 1)] - arrivals[std::size_t(at)];
+            const auto gap = farEnd.arrival(int(at + 1)) - farEnd.arrival(int(at));
             QVERIFY2(gap >= kDelay - kReadJitter,
                      qPrintable(QStringLiteral("%1 ms after byte %2")
                                     .arg(std::chrono::duration_cast<std::chrono::milliseconds>(gap).count())

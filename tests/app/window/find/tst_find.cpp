@@ -2,6 +2,7 @@
 #include "Formquarn.h"
 #include "FormquarnUi.h"
 #include "TerminalView.h"
+#include "WindowFixture.h"
 #include "WindowTestMain.h"
 
 #include <QLineEdit>
@@ -10,34 +11,9 @@
 #include <QToolButton>
 #include <QtTest>
 
-namespace {
-
-// The characters a row of the view holds, found by filling a row.
-int columnsOf(TerminalView& view)
-{
-    view.clear();
-    int columns = 0;
-    while (view.rowCount() <= 1) {
-        view.insertAtCaret(QStringLiteral("x"));
-        ++columns;
-    }
-    view.clear();
-    return columns - 1;
-}
-
-} // namespace
-
-class FindTest : public QObject {
+class FindTest : public QObject, WindowFixture {
     Q_OBJECT
 
-    std::unique_ptr<TForm1> form;
-    TerminalView* text = nullptr;
-    TerminalView* hex = nullptr;
-
-    void receive(const QByteArray& bytes)
-    {
-        form->DisplayReceived(reinterpret_cast<const std::uint8_t*>(bytes.constData()), bytes.size());
-    }
     void showHex(bool on)
     {
         form->ui->tabPagerClient->setCurrentWidget(on ? form->ui->tabPagerHex : form->ui->tabPagerText);
@@ -56,15 +32,11 @@ class FindTest : public QObject {
 private slots:
     void init()
     {
-        form = std::make_unique<TForm1>();
-        form->resize(772, 442);
-        form->show();
+        openWindow();
         QVERIFY(QTest::qWaitForWindowActive(form.get()));
-        text = form->ui->memoText;
-        hex = form->ui->memoHex;
     }
 
-    void cleanup() { form.reset(); }
+    void cleanup() { closeWindow(); }
 
     void textAcrossAWrappedRow()
     {

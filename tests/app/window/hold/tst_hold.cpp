@@ -4,6 +4,7 @@
 #include "HoldQueue.h"
 #include "TerminalRenderer.h"
 #include "TerminalView.h"
+#include "WindowFixture.h"
 #include "WindowTestMain.h"
 
 #include <QClipboard>
@@ -31,32 +32,19 @@ QByteArray randomLines(QRandomGenerator& random, int size)
 
 } // namespace
 
-class HoldTest : public QObject {
+class HoldTest : public QObject, WindowFixture {
     Q_OBJECT
 
-    std::unique_ptr<TForm1> form;
-    TerminalView* text = nullptr;
-    TerminalView* hex = nullptr;
-
-    static void receive(TForm1& to, const QByteArray& bytes)
-    {
-        to.DisplayReceived(reinterpret_cast<const std::uint8_t*>(bytes.constData()), bytes.size());
-    }
-    void receive(const QByteArray& bytes) { receive(*form, bytes); }
     void hold(bool down) { form->ui->buttonHold->setChecked(down); }
 
 private slots:
     void init()
     {
-        form = std::make_unique<TForm1>();
-        form->resize(772, 442);
-        form->show();
+        openWindow();
         QVERIFY(QTest::qWaitForWindowActive(form.get()));
-        text = form->ui->memoText;
-        hex = form->ui->memoHex;
     }
 
-    void cleanup() { form.reset(); }
+    void cleanup() { closeWindow(); }
 
     void releasedViewsEndAsWithoutHold_data()
     {

@@ -3,6 +3,7 @@
 #include "FormquarnUi.h"
 #include "Quarnthread.h"
 #include "TerminalView.h"
+#include "WindowFixture.h"
 #include "WindowTestMain.h"
 
 #include <QAction>
@@ -11,27 +12,14 @@
 #include <QComboBox>
 #include <QContextMenuEvent>
 #include <QMenu>
-#include <QRegularExpression>
 #include <QTabWidget>
 #include <QToolButton>
 #include <QtTest>
 
 namespace {
 
-// The simulated board's second channel loops back what is written to it.
-constexpr std::uint32_t kLoopBackEntry = 1;
 // Pushed after the bytes under test: once it is back, everything sent before it has been shown.
 constexpr char kMarker = 0x7E;
-
-QByteArray hexBytes(const TerminalView& view)
-{
-    QByteArray bytes;
-    const QStringList entries =
-        view.text().split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts);
-    for (const QString& entry : entries)
-        bytes += char(entry.toInt(nullptr, 16));
-    return bytes;
-}
 
 QString clipboardText()
 {
@@ -45,19 +33,8 @@ void setClipboardText(const QString& text)
 
 } // namespace
 
-class InputTest : public QObject {
+class InputTest : public QObject, WindowFixture {
     Q_OBJECT
-
-    std::unique_ptr<TForm1> form;
-    TerminalView* text = nullptr;
-    TerminalView* hex = nullptr;
-
-    // Opens the loop-back channel without the workers: the window counts as not connected.
-    void openLoopBack()
-    {
-        QVERIFY(form->uartTerminal.EnumerateDevices() > kLoopBackEntry);
-        QCOMPARE(form->uartTerminal.OpenDevice(kLoopBackEntry), ZU_STATUS(0));
-    }
 
     // Sends the marker and waits until it is shown; the hex view then holds every byte sent.
     void waitForMarker()
@@ -87,20 +64,12 @@ class InputTest : public QObject {
 private slots:
     void init()
     {
-        form = std::make_unique<TForm1>();
-        form->show();
+        openWindow();
         QVERIFY(QTest::qWaitForWindowActive(form.get()));
-        text = form->ui->memoText;
-        hex = form->ui->memoHex;
         setClipboardText(QStringLiteral("clip"));
     }
 
-    void cleanup()
-    {
-        form->StopThreads();
-        form->uartTerminal.CloseDevice();
-        form.reset();
-    }
+    void cleanup() { closeWindow(); }
 
     void typing_data()
     {
@@ -183,7 +152,7 @@ private slots:
         text->clear();
         hex->clear();
         text->insertAtCaret(QStringLiteral("sel"));
-        form->DisplayReceived(reinterpret_cast<const std::uint8_t*>(shown.constData()), shown.size());
+        receive(shown);
         QCOMPARE(textShown, text->text());
         QCOMPARE(hexShown, hex->text());
     }
@@ -345,7 +314,7 @@ private slots:
         QFETCH(QString, via);
         showPage(page);
         const QByteArray bytes("one\r\ntwo");
-        form->DisplayReceived(reinterpret_cast<const std::uint8_t*>(bytes.constData()), bytes.size());
+        receive(bytes);
         text->setSelection(1, 2);
         focusElsewhere();
 

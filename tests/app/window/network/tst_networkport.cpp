@@ -148,6 +148,8 @@ private:
                 events.push_back({peer.socket.get(), POLLIN, 0});
             if (::poll(events.data(), events.size(), 10) <= 0)
                 continue;
+            // A peer accepted now was not polled: its turn comes in the next round.
+            const std::size_t polled = peers.size();
             if (events[0].revents & POLLIN) {
                 Peer peer{FileDescriptor(::accept4(listener_.get(), nullptr, nullptr, SOCK_CLOEXEC)), {}};
                 if (script_ == Script::ComPort)
@@ -157,7 +159,7 @@ private:
                 else
                     peers.push_back(std::move(peer));
             }
-            for (std::size_t i = peers.size(); i-- > 0;) {
+            for (std::size_t i = polled; i-- > 0;) {
                 if (!(events[i + 1].revents & (POLLIN | POLLHUP)))
                     continue;
                 char chunk[4096];

@@ -2,6 +2,7 @@
 #include "Formquarn.h"
 #include "FormquarnUi.h"
 #include "TerminalView.h"
+#include "WindowFixture.h"
 #include "WindowTestMain.h"
 
 #include <QRandomGenerator>
@@ -16,19 +17,6 @@ QByteArray lines(int first, int last)
     for (int i = first; i <= last; ++i)
         bytes += "line" + QByteArray::number(i) + "\n";
     return bytes;
-}
-
-// The number of characters a row of the view holds, found the way a user would: by filling a row.
-int columnsOf(TerminalView& view)
-{
-    view.clear();
-    int columns = 0;
-    while (view.rowCount() <= 1) {
-        view.insertAtCaret(QStringLiteral("x"));
-        ++columns;
-    }
-    view.clear();
-    return columns - 1;
 }
 
 // The rendering steps with one AppendByte per byte, as the receive path once did them.
@@ -70,29 +58,12 @@ QByteArray randomBlock(QRandomGenerator& random, int size, int lineEndEvery)
 
 } // namespace
 
-class tst_render : public QObject {
+class tst_render : public QObject, WindowFixture {
     Q_OBJECT
 
-    std::unique_ptr<TForm1> form;
-    TerminalView* text = nullptr;
-    TerminalView* hex = nullptr;
-
-    void receive(const QByteArray& bytes)
-    {
-        form->DisplayReceived(reinterpret_cast<const std::uint8_t*>(bytes.constData()), bytes.size());
-    }
-
 private slots:
-    void init()
-    {
-        form = std::make_unique<TForm1>();
-        form->resize(772, 442);
-        form->show();
-        text = form->ui->memoText;
-        hex = form->ui->memoHex;
-    }
-
-    void cleanup() { form.reset(); }
+    void init() { openWindow(); }
+    void cleanup() { closeWindow(); }
 
     void eachByte_data()
     {

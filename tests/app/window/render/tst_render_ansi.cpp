@@ -5,6 +5,7 @@
 #include "FormquarnUi.h"
 #include "ModalResponder.h"
 #include "TerminalView.h"
+#include "WindowFixture.h"
 #include "WindowTestMain.h"
 
 #include <QCheckBox>
@@ -50,20 +51,11 @@ struct Passed : AnsiFilter::Sink {
     void styled(const TextStyle&) override {}
 };
 
-void receive(TForm1& form, const QByteArray& bytes)
-{
-    form.DisplayReceived(reinterpret_cast<const std::uint8_t*>(bytes.constData()), int(bytes.size()));
-}
-
 } // namespace
 
 // The text view with "ANSI Colours" on. With it off, the rendering tests hold as they stand.
-class tst_render_ansi : public QObject {
+class tst_render_ansi : public QObject, WindowFixture {
     Q_OBJECT
-
-    std::unique_ptr<TForm1> form;
-    TerminalView* text = nullptr;
-    TerminalView* hex = nullptr;
 
     FormquarnUi& ui() { return *form->ui; }
 
@@ -82,16 +74,12 @@ class tst_render_ansi : public QObject {
 private slots:
     void init()
     {
-        form = std::make_unique<TForm1>();
-        form->resize(772, 442);
-        form->show();
-        text = ui().memoText;
-        hex = ui().memoHex;
+        openWindow();
         ui().buttonCRLF->click();
         ui().buttonAnsiColours->click();
     }
 
-    void cleanup() { form.reset(); }
+    void cleanup() { closeWindow(); }
 
     void cases_data()
     {

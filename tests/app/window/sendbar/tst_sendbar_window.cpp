@@ -7,6 +7,7 @@
 #include "Quarnthread.h"
 #include "SendBar.h"
 #include "TerminalView.h"
+#include "WindowFixture.h"
 #include "WindowTestMain.h"
 
 #include <QAction>
@@ -15,7 +16,6 @@
 #include <QFile>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QToolButton>
 #include <QtTest>
@@ -24,19 +24,8 @@ using namespace std::chrono_literals;
 
 namespace {
 
-// The simulated board's second channel loops back what is written to it.
-constexpr std::uint32_t kLoopBackEntry = 1;
 // Pushed after the bytes under test: once it is back, everything sent before it has been shown.
 constexpr char kMarker = 0x7E;
-
-QByteArray hexBytes(const TerminalView& view)
-{
-    QByteArray bytes;
-    for (const QString& entry :
-         view.text().split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts))
-        bytes += char(entry.toInt(nullptr, 16));
-    return bytes;
-}
 
 QByteArray settingsXml(const QByteArray& children)
 {
@@ -45,10 +34,9 @@ QByteArray settingsXml(const QByteArray& children)
 
 } // namespace
 
-class TestSendBarWindow : public QObject {
+class TestSendBarWindow : public QObject, WindowFixture {
     Q_OBJECT
 
-    std::unique_ptr<TForm1> form;
     QTemporaryDir folder;
 
     FormquarnUi& ui() { return *form->ui; }
@@ -56,8 +44,7 @@ class TestSendBarWindow : public QObject {
 
     void connectLoopBack()
     {
-        QVERIFY(form->uartTerminal.EnumerateDevices() > kLoopBackEntry);
-        QCOMPARE(form->uartTerminal.OpenDevice(kLoopBackEntry), ZU_STATUS(0));
+        openLoopBack();
         form->StartThreads();
         QVERIFY(form->outThread);
     }
@@ -91,17 +78,11 @@ class TestSendBarWindow : public QObject {
 private slots:
     void init()
     {
-        form = std::make_unique<TForm1>();
-        form->show();
+        openWindow();
         QVERIFY(QTest::qWaitForWindowActive(form.get()));
     }
 
-    void cleanup()
-    {
-        form->StopThreads();
-        form->uartTerminal.CloseDevice();
-        form.reset();
-    }
+    void cleanup() { closeWindow(); }
 
     void offAtStartAndGrowsTheWindow()
     {

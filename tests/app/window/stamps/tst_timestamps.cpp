@@ -4,6 +4,7 @@
 #include "LineStamp.h"
 #include "Quarnthread.h"
 #include "TerminalView.h"
+#include "WindowFixture.h"
 #include "WindowTestMain.h"
 
 #include <QCheckBox>
@@ -35,12 +36,9 @@ QString stamp(qint64 milliseconds)
 
 } // namespace
 
-class TimeStampsTest : public QObject {
+class TimeStampsTest : public QObject, WindowFixture {
     Q_OBJECT
 
-    std::unique_ptr<TForm1> form;
-    TerminalView* text = nullptr;
-    TerminalView* hex = nullptr;
     qint64 now = 0; // what the injected clock says, in the test's milliseconds
 
     void receive(const QByteArray& bytes, qint64 readAt)
@@ -57,16 +55,12 @@ class TimeStampsTest : public QObject {
 private slots:
     void init()
     {
-        form = std::make_unique<TForm1>();
-        form->resize(772, 442);
-        form->show();
+        openWindow();
         form->readClock = [this] { return at(now); };
-        text = form->ui->memoText;
-        hex = form->ui->memoHex;
         stamps(true);
     }
 
-    void cleanup() { form.reset(); }
+    void cleanup() { closeWindow(); }
 
     void lineTakesTheTimeOfItsFirstByte()
     {

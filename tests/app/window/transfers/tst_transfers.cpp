@@ -5,10 +5,12 @@
 #include "Formquarn.h"
 #include "FormquarnUi.h"
 #include "ModalResponder.h"
+#include "ModemBlock.h"
 #include "PtyLine.h"
 #include "QuarnApplication.h"
 #include "TerminalView.h"
 #include "WindowTestMain.h"
+#include "YmodemHeader.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -17,6 +19,7 @@
 #include <QLabel>
 #include <QProgressBar>
 #include <QRandomGenerator>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QToolButton>
@@ -33,7 +36,7 @@ enum Protocol { Raw, Xmodem, Xmodem1k, Ymodem };
 constexpr int kTransferWait = 60000;
 constexpr int kMiB = 1 << 20;
 constexpr char kCan = 0x18;
-constexpr char kSoh = 0x01;
+constexpr char kAck = 0x06;
 
 QByteArray randomBytes(qsizetype size)
 {
@@ -64,6 +67,22 @@ bool waitUntil(const std::function<bool()>& done, int wait)
         loop.exec();
     }
     return true;
+}
+
+// A 128-byte block with CRC-16, as a far end the test plays sends it.
+QByteArray block(std::uint8_t number, const QByteArray& data)
+{
+    std::vector<std::uint8_t> out;
+    ModemBlock::frame(number, reinterpret_cast<const std::uint8_t*>(data.constData()),
+                      std::size_t(data.size()), ModemBlock::kShortSize, ModemBlock::Check::Crc,
+                      ModemBlock::kPadding, out);
+    return QByteArray(reinterpret_cast<const char*>(out.data()), qsizetype(out.size()));
+}
+
+QByteArray header(const QByteArray& name, qsizetype size)
+{
+    const std::vector<std::uint8_t> data = YmodemHeader{name.toStdString(), std::uint64_t(size)}.encode();
+    return block(0, QByteArray(reinterpret_cast<const char*>(data.data()), qsizetype(data.size())));
 }
 
 } // namespace
@@ -226,12 +245,15 @@ private slots:
         QVERIFY(ended(ui().buttonSend, "Send..."));
         QVERIFY(ui().listFileProtocol->isEnabled());
         const QString name = ui().listFileProtocol->currentText();
-        const QString sent =
-            QStringLiteral("[%1: sent firmware.bin, %2 bytes, 0 retries]").arg(name).arg(size);
+        // On a busy machine rb now and then asks for a block again, of sb as of us.
+        const QRegularExpression sent(
+            QStringLiteral("^\\[%1: sent firmware\\.bin, %2 bytes, \\d+ retries\\]$")
+                .arg(QRegularExpression::escape(name))
+                .arg(size));
         const QStringList shown = shownLines();
         QCOMPARE(shown.size(), 2);
         QCOMPARE(shown.first(), QStringLiteral("[%1: sending firmware.bin, %2 bytes]").arg(name).arg(size));
-        QVERIFY2(shown.last() == sent ||
+        QVERIFY2(sent.match(shown.last()).hasMatch() ||
                      (!ymodem && shown.last().startsWith(QLatin1Char('[') + name + ": stopped")),
                  qPrintable(shown.last()));
     }
@@ -300,6 +322,78 @@ private slots:
         QVERIFY(!QFile::exists(directory->filePath(QStringLiteral(".hidden"))));
     }
 
+    // Whatever names a batch gives, each file lands in the chosen folder under a plain name of its
+    // own, cut to its size, and nothing is written over; the status bar names the file and shows
+    // its progress.
+    void hostileNamesStayInTheFolder()
+    {
+        connectTo();
+        QVERIFY(QDir(directory->path()).mkdir(QStringLiteral("in")));
+        const QDir folder(directory->filePath(QStringLiteral("in")));
+        QVERIFY(!writeFile(QStringLiteral("in/firmware.bin"), "mine").isEmpty());
+        const QList<std::pair<QByteArray, QString>> names{
+            {"../../x", QStringLiteral("______x")},
+            {"/etc/passwd", QStringLiteral("_etc_passwd")},
+            {".hidden", QStringLiteral("_hidden")},
+            {"a\x01"
+             "b\x7f\x1b[2J",
+             QStringLiteral("a_b__[2J")},
+            {"firmware.bin", QStringLiteral("firmware (2).bin")},
+        };
+        start(ui().buttonReceive, Ymodem, folder.path());
+        QCOMPARE(farEndReads(1, 5000), QByteArray("C"));
+        for (const auto& [sent, kept] : names) {
+            const QByteArray data = "from " + sent;
+            farEndWrites(header(sent, data.size()));
+            QCOMPARE(farEndReads(2), QByteArray(1, kAck) + "C");
+            QCOMPARE(filePanel(), QStringLiteral("Receiving (0 bytes):"));
+            QCOMPARE(ui().statusPanels[5]->text(), folder.filePath(kept));
+            QVERIFY(!ui().sendProgress->isHidden());
+            QCOMPARE(ui().sendProgress->value(), 0);
+            farEndWrites(block(1, data));
+            QCOMPARE(farEndReads(1), QByteArray(1, kAck));
+            farEndWrites("\x04");
+            QCOMPARE(farEndReads(1), QByteArray("\x15"));
+            farEndWrites("\x04");
+            QCOMPARE(farEndReads(2), QByteArray(1, kAck) + "C");
+            QCOMPARE(contents(folder.filePath(kept)), data);
+        }
+        farEndWrites(block(0, QByteArray(128, 0)));
+        QCOMPARE(farEndReads(1), QByteArray(1, kAck));
+        QVERIFY(ended(ui().buttonReceive, "Receive...", 5000));
+        QStringList expected{QStringLiteral("firmware.bin")};
+        for (const auto& name : names)
+            expected << name.second;
+        expected.sort();
+        QCOMPARE(folder.entryList(QDir::Files | QDir::Hidden, QDir::Name), expected);
+        QCOMPARE(QDir(directory->path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+                 QStringList{QStringLiteral("in")});
+        QCOMPARE(contents(folder.filePath(QStringLiteral("firmware.bin"))), QByteArray("mine"));
+        QCOMPARE(shownLines().last(), QStringLiteral("[YMODEM: batch complete, 0 retries]"));
+    }
+
+    // A receive that fails keeps what came in the chosen file and says why in a box; the
+    // connection goes on.
+    void failedReceiveKeepsWhatCame()
+    {
+        connectTo();
+        ModalResponder responder;
+        const QString target = directory->filePath(QStringLiteral("got.bin"));
+        start(ui().buttonReceive, Xmodem, target);
+        QCOMPARE(farEndReads(1, 5000), QByteArray("C"));
+        const QByteArray data = randomBytes(128);
+        farEndWrites(block(1, data));
+        QCOMPARE(farEndReads(1), QByteArray(1, kAck));
+        farEndWrites(QByteArray(2, kCan));
+        QVERIFY(ended(ui().buttonReceive, "Receive...", 5000));
+        QTRY_COMPARE(responder.texts(), QStringList{QStringLiteral("The sender cancelled.")});
+        QCOMPARE(contents(target), data);
+        QCOMPARE(shownLines().last(),
+                 QStringLiteral("[XMODEM: failed after 128 bytes, 0 retries: The sender cancelled]"));
+        form->memoTextKeyPress(QLatin1Char('x'));
+        QCOMPARE(farEndReads(1), QByteArray("x"));
+    }
+
     // While a transfer runs, typing goes nowhere; Stop tells the far end with CAN CAN CAN, and the
     // connection goes on.
     void stopCancelsAndTypingWaitsForNothing()
@@ -354,7 +448,11 @@ private slots:
             QStringLiteral("received 5000 bytes, crc32 %1").arg(crc, 8, 16, QLatin1Char('0'));
         QVERIFY2(QTest::qWaitFor([&] { return ui().memoText->text().contains(answer); }, 5000),
                  qPrintable(ui().memoText->text()));
-        QVERIFY(shownLines().contains(QStringLiteral("[YMODEM: sent kernel.img, 5000 bytes, 0 retries]")));
+        // The transfer's end is told before the board's answer to it.
+        const QStringList shown = shownLines();
+        const qsizetype sent =
+            shown.indexOf(QStringLiteral("[YMODEM: sent kernel.img, 5000 bytes, 0 retries]"));
+        QVERIFY2(sent >= 0 && sent < shown.indexOf(answer), qPrintable(shown.join(QLatin1Char('|'))));
     }
 
     // A device that goes away mid-transfer ends it as a disconnect does; no box of the transfer's.
@@ -381,7 +479,7 @@ private slots:
         QCOMPARE(shownLines().last(), QStringLiteral("[XMODEM: stopped after 0 bytes, 0 retries]"));
     }
 
-    // A disconnect ends a transfer as Stop does.
+    // A disconnect ends a transfer as Stop does, telling the far end.
     void disconnectStopsAReceive()
     {
         connectTo();
@@ -389,6 +487,7 @@ private slots:
         start(ui().buttonReceive, Ymodem, directory->path());
         QCOMPARE(farEndReads(1, 5000), QByteArray("C"));
         form->buttonDisconnectClick();
+        QCOMPARE(farEndReads(3), QByteArray(3, kCan));
         QCOMPARE(ui().buttonReceive->text(), QStringLiteral("Receive..."));
         QCOMPARE(shownLines().last(), QStringLiteral("[YMODEM: stopped after 0 bytes, 0 retries]"));
         QCOMPARE(filePanel(), QStringLiteral("No File"));

@@ -2,6 +2,7 @@
 #ifndef FARENDREADER_H
 #define FARENDREADER_H
 
+#include <QByteArray>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -9,19 +10,22 @@
 #include <thread>
 #include <vector>
 
-// Reads a pseudo-terminal's far end as soon as bytes come, on a thread of its own, and stamps
-// each byte with the time its read returned; keeps the stamps of the first capacity bytes.
+// Reads a pseudo-terminal's far end on a thread of its own as soon as bytes come, as a device that
+// takes everything at once, and stamps each byte with the time its read returned.
 class FarEndReader {
 public:
     using Clock = std::chrono::steady_clock;
 
-    FarEndReader(int fd, int capacity);
+    // Room for the expected bytes is made up front, so that a benchmark's reader does not allocate
+    // while it is measured.
+    explicit FarEndReader(int fd, int expected = 0);
     ~FarEndReader();
 
     // Blocks rather than spins: a spinning caller would take the processor that the transmit
     // worker needs, and measure itself.
     bool waitForCount(int wanted, Clock::time_point deadline);
     int count();
+    QByteArray bytes();
     // Only for index < count().
     Clock::time_point arrival(int index);
     // Processor time the reading thread has taken, so a benchmark can leave it out of its own.
@@ -31,10 +35,10 @@ private:
     void run();
 
     const int fd;
-    std::vector<Clock::time_point> arrivals;
     std::mutex mutex;
     std::condition_variable arrived;
-    int stamped = 0;
+    QByteArray got;
+    std::vector<Clock::time_point> arrivals;
     std::atomic<double> readerCpuSeconds{0};
     std::atomic<bool> stop{false};
     std::thread thread;
