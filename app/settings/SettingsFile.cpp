@@ -1,11 +1,13 @@
 // SPDX-License-Identifier: MIT
 #include "SettingsFile.h"
 
+#include "NativeFileName.h"
+#include "OutsideFile.h"
 #include "OutsideText.h"
 
-#include <QFile>
-#include <QFileInfo>
 #include <QSaveFile>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -24,11 +26,16 @@ QString SettingsFile::cannotOpen(const QString& path)
 
 SettingsFile::Read SettingsFile::read(const QString& path)
 {
-    if (!QFileInfo::exists(path))
+    // By the bytes of its name, and never a file whose open or first read could wait for ever (a
+    // named pipe nobody writes to); a folder cannot be opened as before.
+    struct stat status {};
+    if (::stat(NativeFileName::encode(path).constData(), &status) != 0)
         return {std::nullopt, QStringLiteral("Could not find file: ") + OutsideText::shown(path)};
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return {std::nullopt, cannotOpen(path)};
+    OutsideFile file;
+    if (!file.openWithoutWaiting(path, QIODevice::ReadOnly))
+        return {std::nullopt, S_ISREG(status.st_mode) || S_ISDIR(status.st_mode)
+                                  ? cannotOpen(path)
+                                  : refusedFile(path, file.errorString())};
     const QByteArray xml = file.read(SettingsDocument::kMaxFileBytes + 1);
     if (file.error() != QFileDevice::NoError)
         return {std::nullopt, cannotOpen(path)};

@@ -3,6 +3,7 @@
 #include "Formquarn.h"
 #include "FormquarnUi.h"
 #include "ModalResponder.h"
+#include "NativeFileName.h"
 #include "QuarnApplication.h"
 #include "RibbonPager.h"
 #include "SettingsDocument.h"
@@ -20,6 +21,7 @@
 #include <QToolButton>
 #include <QtTest>
 #include <array>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -183,6 +185,7 @@ private slots:
     void load();
     void reconnectLeftAsItIsWithoutElement();
     void loadFailsPartway();
+    void loadByBytesOfItsName();
     void loadReportsPath_data();
     void loadReportsPath();
     void hostileFile_data();
@@ -475,6 +478,22 @@ void TestSettingsFile::loadFailsPartway()
     verifyConnectMode(*form, false);
 }
 
+// A name that is no UTF-8, as the command line gives it, is opened by its bytes, not reported
+// missing.
+void TestSettingsFile::loadByBytesOfItsName()
+{
+    const QByteArray bytes = QFile::encodeName(folder->path()) + "/caf\xe9.quarn";
+    {
+        QFile file;
+        QVERIFY(NativeFileName::open(file, NativeFileName::decode(bytes), QIODevice::WriteOnly));
+        QVERIFY(file.write(settingsXml("<Baud>4800</Baud>")) > 0);
+    }
+    ModalResponder responder;
+    form->LoadSettingsFile(NativeFileName::decode(bytes));
+    QCOMPARE(responder.texts(), QStringList());
+    QCOMPARE(controls(*form), defaultsWith({{"Baud", "4800"}}));
+}
+
 void TestSettingsFile::loadReportsPath_data()
 {
     QTest::addColumn<QString>("name");
@@ -489,6 +508,10 @@ void TestSettingsFile::loadReportsPath_data()
                                    << "Could not find file: %1";
     QTest::newRow("markup in the name") << "<h1 style=color:red>big</h1>.quarn"
                                         << "Could not find file: %1";
+    // Refused before it is opened: the open would wait for a writer for ever.
+    QTest::newRow("named pipe")
+        << "pipe.quarn"
+        << "Settings file refused: %1\nIt is a named pipe (FIFO), not a regular file.";
     // Escaped, the line break cannot make the rest of the name read as a line of the message.
     QTest::newRow("line break in the name") << "gone\nLoaded.quarn"
                                             << "Could not find file: %1";
@@ -500,6 +523,7 @@ void TestSettingsFile::loadReportsPath()
     QFETCH(QString, message);
     QVERIFY(QDir(folder->path()).mkpath(QStringLiteral("folder.quarn")));
     QFile::link(path(QStringLiteral("gone.quarn")), path(QStringLiteral("dangling.quarn")));
+    QCOMPARE(::mkfifo(QFile::encodeName(path(QStringLiteral("pipe.quarn"))).constData(), 0600), 0);
 
     ModalResponder responder;
     form->LoadSettingsFile(path(name));
