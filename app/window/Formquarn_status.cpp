@@ -21,6 +21,7 @@
 #include <QProgressBar>
 #include <QSpinBox>
 #include <QStandardPaths>
+#include <QTextDocument>
 #include <QToolButton>
 #include <array>
 
@@ -176,7 +177,8 @@ void TForm1::ShowShareState()
 {
     ui->buttonShare->setText(share->isSharing() ? QStringLiteral("Stop") : QStringLiteral("Share..."));
     ui->statusShare->setText(share->statusText());
-    ui->statusShare->setToolTip(share->addressText());
+    // A tool tip reads markup in any text that looks like it; the address is the user's own text.
+    ui->statusShare->setToolTip(Qt::convertFromPlainText(OutsideText::shown(share->addressText())));
     ui->statusShare->setVisible(share->isSharing());
 }
 

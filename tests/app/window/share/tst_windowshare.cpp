@@ -15,6 +15,7 @@
 #include <QLabel>
 #include <QTabWidget>
 #include <QTemporaryDir>
+#include <QTextDocument>
 #include <QToolButton>
 #include <QtTest>
 #include <csignal>
@@ -74,6 +75,7 @@ private slots:
     void init();
     void cleanup();
     void sharesAcrossDisconnectAndReconnect();
+    void addressToolTipIsPlainText();
     void signalsLetTheDeviceGoAndTakeItBack();
     void theReadmesPexpectExampleRuns();
     void aClientFasterThanTheDeviceWaitsForIt();
@@ -126,6 +128,21 @@ void TestWindowShare::cleanup()
     form->close();
     form.reset();
     QVERIFY(!QFile::exists(socketPath()));
+}
+
+// The address is the user's text: markup in it shows as characters.
+void TestWindowShare::addressToolTipIsPlainText()
+{
+    const QString address =
+        QStringLiteral("unix:") + folder.filePath(QStringLiteral("<h1 style=color:red>big.sock"));
+    form->chooseShareAddress = [&] { return address; };
+    ui().menuFilePage->trigger();
+    ui().buttonShare->click();
+    QVERIFY(ui().statusShare->isVisibleTo(form.get()));
+    QTextDocument shown;
+    shown.setHtml(ui().statusShare->toolTip());
+    QCOMPARE(shown.toPlainText(), address);
+    ui().buttonShare->click();
 }
 
 void TestWindowShare::sharesAcrossDisconnectAndReconnect()
