@@ -3,12 +3,12 @@
 // of the test's own: no pseudo-terminal, no waiting.
 #include "MemorySink.h"
 #include "MemorySource.h"
+#include "ModemPayloads.h"
 #include "ModemReceiver.h"
 #include "ModemSender.h"
 #include "SafeFileName.h"
 #include "YmodemHeader.h"
 
-#include <QRandomGenerator>
 #include <QtTest>
 
 #include <functional>
@@ -76,22 +76,6 @@ std::chrono::milliseconds run(ModemEngine& a, ModemEngine& b, const Filter& aToB
     last = b.takeOutgoing();
     a.receive(last.data(), last.size());
     return elapsed;
-}
-
-QByteArray randomBytes(qsizetype size)
-{
-    QByteArray data(size, Qt::Uninitialized);
-    QRandomGenerator generator{quint32(size)};
-    for (char& c : data)
-        c = char(generator.generate());
-    return data;
-}
-
-// What XMODEM delivers: the data padded to whole 128-byte blocks.
-QByteArray padded(QByteArray data)
-{
-    data.append((128 - data.size() % 128) % 128, char(ModemBlock::kPadding));
-    return data;
 }
 
 Bytes frame(uint8_t number, const Bytes& data, std::size_t blockSize = ModemBlock::kShortSize,

@@ -4,13 +4,13 @@
 #include "FileDescriptor.h"
 #include "MemorySink.h"
 #include "MemorySource.h"
+#include "ModemPayloads.h"
 #include "ModemPump.h"
 #include "ModemReceiver.h"
 #include "ModemSender.h"
 #include "PtyLine.h"
 
 #include <QFile>
-#include <QRandomGenerator>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -35,21 +35,6 @@ constexpr int kMiB = 1 << 20;
 constexpr uint64_t kMidway = 100000;
 // Timeouts of a minute pass within a second.
 constexpr int kSpeedUp = 200;
-
-QByteArray randomBytes(qsizetype size)
-{
-    QByteArray data(size, Qt::Uninitialized);
-    QRandomGenerator generator{quint32(size)};
-    for (char& c : data)
-        c = char(generator.generate());
-    return data;
-}
-
-QByteArray padded(QByteArray data)
-{
-    data.append((128 - data.size() % 128) % 128, char(ModemBlock::kPadding));
-    return data;
-}
 
 QByteArray fileContents(const QString& path)
 {

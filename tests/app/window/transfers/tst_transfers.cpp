@@ -6,6 +6,7 @@
 #include "FormquarnUi.h"
 #include "ModalResponder.h"
 #include "ModemBlock.h"
+#include "ModemPayloads.h"
 #include "PtyLine.h"
 #include "QuarnApplication.h"
 #include "TerminalView.h"
@@ -18,7 +19,6 @@
 #include <QFile>
 #include <QLabel>
 #include <QProgressBar>
-#include <QRandomGenerator>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -37,15 +37,6 @@ constexpr int kTransferWait = 60000;
 constexpr int kMiB = 1 << 20;
 constexpr char kCan = 0x18;
 constexpr char kAck = 0x06;
-
-QByteArray randomBytes(qsizetype size)
-{
-    QByteArray data(size, Qt::Uninitialized);
-    QRandomGenerator generator{quint32(size)};
-    for (char& c : data)
-        c = char(generator.generate());
-    return data;
-}
 
 QByteArray contents(const QString& path)
 {
