@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 // A connect that opens nothing keeps the disconnected state and shows no box, and panel 1 names the
 // device and why it did not open (network ports: tst_networkport).
+#include "AddedPortConnect.h"
 #include "Formquarn.h"
 #include "FormquarnUi.h"
 #include "PseudoTerminal.h"
@@ -12,10 +13,7 @@
 #include <QApplication>
 #include <QFile>
 #include <QLabel>
-#include <QMenu>
 #include <QTemporaryFile>
-#include <QToolButton>
-#include <QWidgetAction>
 #include <QtTest>
 
 #include <sys/stat.h>
@@ -29,21 +27,7 @@ class TestConnectFailure : public QObject {
 
     FormquarnUi& ui() { return *form->ui; }
 
-    // Adds name as "Add Port..." does and connects it from the application menu's "Connect UART".
-    bool connectTo(const QString& name)
-    {
-        form->AddPorts(name);
-        ui().menuButtonBig->popup(QPoint(0, 0));
-        ui().menuButtonBig->hide();
-        for (QAction* entry : ui().menuConnectUart->actions()) {
-            if (!qobject_cast<QWidgetAction*>(entry) &&
-                entry->text().startsWith(name + QStringLiteral(" ("))) {
-                entry->trigger();
-                return true;
-            }
-        }
-        return false;
-    }
+    bool connectTo(const QString& name) { return connectAddedPort(*form, name); }
 
 private slots:
     void init() { form = std::make_unique<TForm1>(); }

@@ -2,6 +2,7 @@
 // A setting the connected port refuses shows a notice in the status bar naming it and why, and
 // its control keeps what was chosen: on a pseudo-terminal, whose settings go out at once, and on
 // a raw TCP port, whose settings go out on a thread of their own.
+#include "AddedPortConnect.h"
 #include "Formquarn.h"
 #include "FormquarnUi.h"
 #include "LoopbackPorts.h"
@@ -13,10 +14,7 @@
 #include <QAction>
 #include <QComboBox>
 #include <QLabel>
-#include <QMenu>
 #include <QPushButton>
-#include <QToolButton>
-#include <QWidgetAction>
 #include <QtTest>
 
 #include <memory>
@@ -28,21 +26,7 @@ class TestSettingRefusals : public QObject {
 
     FormquarnUi& ui() { return *form->ui; }
 
-    // Adds name as "Add Port..." does and connects it from the application menu's "Connect UART".
-    bool connectTo(const QString& name)
-    {
-        form->AddPorts(name);
-        ui().menuButtonBig->popup(QPoint(0, 0));
-        ui().menuButtonBig->hide();
-        for (QAction* entry : ui().menuConnectUart->actions()) {
-            if (!qobject_cast<QWidgetAction*>(entry) &&
-                entry->text().startsWith(name + QStringLiteral(" ("))) {
-                entry->trigger();
-                return true;
-            }
-        }
-        return false;
-    }
+    bool connectTo(const QString& name) { return connectAddedPort(*form, name); }
 
     // The notice shown now, empty when none is.
     QString notice() { return ui().statusNotice->isVisible() ? ui().statusNotice->text() : QString(); }

@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: MIT
+#include "AddedPortConnect.h"
 #include "DescriptorIo.h"
 #include "FileDescriptor.h"
 #include "Formquarn.h"
@@ -17,11 +18,8 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QLabel>
-#include <QMenu>
 #include <QTemporaryDir>
 #include <QTimer>
-#include <QToolButton>
-#include <QWidgetAction>
 #include <QtTest>
 #include <atomic>
 #include <fcntl.h>
@@ -257,16 +255,7 @@ void TestNetworkPort::cleanup()
 
 bool TestNetworkPort::connectTo(const QString& name)
 {
-    form->AddPorts(name);
-    ui().menuButtonBig->popup(QPoint(0, 0));
-    ui().menuButtonBig->hide();
-    for (QAction* entry : ui().menuConnectUart->actions()) {
-        if (!qobject_cast<QWidgetAction*>(entry) && entry->text().startsWith(name + QStringLiteral(" ("))) {
-            entry->trigger();
-            return true;
-        }
-    }
-    return false;
+    return connectAddedPort(*form, name);
 }
 
 void TestNetworkPort::verifyBothWays(const std::function<bool(const QByteArray&)>& farSend,
