@@ -8,6 +8,7 @@
 #include <QDeadlineTimer>
 #include <QThread>
 #include <algorithm>
+#include <utility>
 
 ModemTransfer::ModemTransfer(std::unique_ptr<ModemEngine> engine, SendPath& sendPath, ReceiveRoute& route)
     : engine_(std::move(engine)), sendPath(sendPath), route(route)
@@ -25,6 +26,7 @@ ModemTransfer::~ModemTransfer()
 {
     engine_->stop();
     route.divert(nullptr);
+    giveBackHeld();
     sendPath.endSource();
     collect();
     // The cancel (or the last acknowledgement) still goes out, behind nothing; bytes for a line
@@ -69,10 +71,16 @@ void ModemTransfer::received(const ReceivedBlock& block)
     const std::size_t taken = engine_->receive(block.bytes, std::size_t(std::max(block.count, 0)));
     if (engine_->hasOutgoing())
         emit outgoingReady();
-    // The end is told before what follows it: the far end talking again.
-    reportEnd();
+    // What follows the end is the far end talking again, shown after the end is told.
     if (qsizetype(taken) < block.count)
-        route.giveBack({block.bytes + taken, block.count - std::int32_t(taken), block.readAt});
+        held.push_back({{block.bytes + taken, block.bytes + block.count}, block.readAt});
+    reportEnd();
+}
+
+void ModemTransfer::giveBackHeld()
+{
+    for (const HeldBlock& block : std::exchange(held, {}))
+        route.giveBack({block.bytes.data(), std::int32_t(block.bytes.size()), block.readAt});
 }
 
 void ModemTransfer::tick()
@@ -91,4 +99,6 @@ void ModemTransfer::reportEnd()
         endReported = true;
         emit ended();
     }
+    if (endReported)
+        giveBackHeld();
 }

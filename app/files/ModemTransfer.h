@@ -8,6 +8,8 @@
 #include <QElapsedTimer>
 #include <QObject>
 #include <QTimer>
+#include <chrono>
+#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -51,6 +53,7 @@ private:
     // Once the engine has ended and its last bytes are out.
     void reportEnd();
     void collect();
+    void giveBackHeld();
 
     const std::unique_ptr<ModemEngine> engine_;
     SendPath& sendPath;
@@ -59,6 +62,13 @@ private:
     QTimer ticker;
     QElapsedTimer clock;
     bool endReported = false;
+    // What the far end said after the engine's end, held until the end is told: the device may
+    // not yet have counted our last bytes as taken when its answer comes.
+    struct HeldBlock {
+        std::vector<std::uint8_t> bytes;
+        std::chrono::system_clock::time_point readAt;
+    };
+    std::vector<HeldBlock> held;
 };
 
 #endif
